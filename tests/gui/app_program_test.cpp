@@ -1,0 +1,287 @@
+// The whole program over a generated backup: the start-up sequence builds the main frame, the
+// backup list shows the backups under APPDATA, "Start Scan" scans the chosen one, every kind can
+// be shown from the tree, and Recover writes the checked items into the chosen folder. Clicks go
+// through the system's input simulator, as a person's would. Pictures of the main screens are
+// saved into the build folder (screenshots/) for a person to look at.
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/treectrl.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/main_app.h"
+#include "app/main_frame.h"
+#include "app/main_frame_idevice_backup.h"
+#include "common/app_info.h"
+#include "domain/domain_option.h"
+#include "gui_support.h"
+#include "ib/wz_ib.h"
+#include "window/base/pv_tree_ctrl.h"
+#include "window/base/pv_word_button.h"
+#include "window/base/rk_grid.h"
+#include "window/content/pv_kind_message_window.h"
+#include "window/content/pv_recovery_kind_window.h"
+#include "window/content/pv_recovery_list_window.h"
+#include "window/content/screen_prompt.h"
+
+namespace {
+
+constexpr int kKinds = 11;
+
+const char* const kShotNames[kKinds] = {
+    "call_history", "contacts",  "messages",    "sms_attachments", "notes", "safari",
+    "calendar",     "reminders", "voice_memos", "camera_roll",     "photos"};
+
+class AppProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!gui_test::HaveGui()) GTEST_SKIP() << "needs a display (xvfb-run -a)";
+        ScreenPrompt::SetMessageAnswer([this](const wxString& text) { messages_.push_back(text); });
+        ScreenPrompt::SetFolderAnswer([this](wxWindow*, const wxString&, wxString* path) {
+            ++folderQuestions_;
+            if (folderAnswer_.empty()) return false;
+            *path = wxString::FromUTF8(folderAnswer_);
+            return true;
+        });
+    }
+
+    void TearDown() override {
+        if (frame_ != nullptr) {
+            // Workers of the kind screen end before the windows they report to.
+            if (kind_ != nullptr) WaitIdle(30);
+            wxTheApp->SetTopWindow(nullptr);
+            gui_test::DestroyAndWait(frame_);
+        }
+        ScreenPrompt::SetMessageAnswer(nullptr);
+        ScreenPrompt::SetFolderAnswer(nullptr);
+        delete g_domainOption;
+        g_domainOption = nullptr;
+    }
+
+    // Writes the backups, runs the program's start-up and waits for the backup list.
+    void Start(const std::vector<gen::SampleOptions>& backups) {
+        backup_.reset(new gui_test::GeneratedBackup(backups.front()));
+        for (size_t i = 1; i < backups.size(); ++i) backup_->AddBackup(backups[i], "");
+        ASSERT_TRUE(MainApp::Start(*static_cast<wxApp*>(wxTheApp)));
+        frame_ = dynamic_cast<MainFrameIDeviceBackup*>(wxTheApp->GetTopWindow());
+        ASSERT_NE(nullptr, frame_);
+        list_ = frame_->GetListWindow();
+        kind_ = frame_->GetKindWindow();
+        ASSERT_NE(nullptr, list_);
+        ASSERT_NE(nullptr, kind_);
+        ASSERT_TRUE(gui_test::PumpUntil(
+            [&] {
+                return list_->IsShownOnScreen() &&
+                       list_->GetGrid()->GetNumberRows() == static_cast<int>(backups.size());
+            },
+            10));
+        gui_test::PumpFor(0.2);
+    }
+
+    bool WaitIdle(double seconds = 30) {
+        return gui_test::PumpUntil([&] { return kind_->GetPendingJobs() == 0; }, seconds);
+    }
+
+    // The row of the backup list whose device name is name.
+    int RowOf(const wxString& name) const {
+        const std::vector<Device*>& devices = list_->GetDevices();
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i]->deviceName == name) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // Clicks the middle of a grid cell (the grid's cell area is a window of its own).
+    static bool ClickCell(RkGrid* grid, int row, int col) {
+        grid->MakeCellVisible(row, col);
+        gui_test::PumpFor(0.05);
+        const wxRect rect = grid->CellToRect(row, col);
+        const wxPoint scrolled = grid->CalcScrolledPosition(rect.GetPosition());
+        return gui_test::ClickAt(grid->GetGridWindow(), wxPoint(scrolled.x + rect.width / 2,
+                                                                scrolled.y + rect.height / 2));
+    }
+
+    void ScanRow(int row) {
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(ClickCell(list_->GetGrid(), row, 1));
+        ASSERT_TRUE(gui_test::Click(list_->GetScanButton()));
+        ASSERT_TRUE(gui_test::PumpUntil([&] { return kind_->IsShownOnScreen(); }, 5));
+        ASSERT_TRUE(WaitIdle(30)) << "the scan did not end";
+        gui_test::PumpFor(0.2);
+    }
+
+    // Selects the encrypted backup and presses "Start Scan": a message, and the list stays.
+    void ScanRowExpectRefusal() {
+        const int row = RowOf(wxS("Ben's iPhone"));
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(ClickCell(list_->GetGrid(), row, 1));
+        ASSERT_TRUE(gui_test::Click(list_->GetScanButton()));
+        ASSERT_TRUE(gui_test::PumpUntil([&] { return messages_.size() == 1; }, 5));
+        EXPECT_TRUE(messages_[0].Contains(wxS("password protected")));
+        gui_test::PumpFor(0.1);
+        EXPECT_TRUE(list_->IsShown());
+        EXPECT_FALSE(kind_->IsShown());
+        messages_.clear();
+    }
+
+    wxTreeItemId KindItem(int kind) const {
+        PvTreeCtrl* tree = kind_->GetTree();
+        wxTreeItemIdValue cookie;
+        wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        for (int k = 0; k < kind && item.IsOk(); ++k)
+            item = tree->GetNextChild(tree->GetRootItem(), cookie);
+        return item;
+    }
+
+    int KindCount(int kind) const {
+        return PvRecoveryKindWindow::CountInLabel(kind_->GetTree()->GetItemText(KindItem(kind)));
+    }
+
+    // Clicks the kind's item in the tree and waits until its view is filled.
+    void ShowKind(int kind) {
+        PvTreeCtrl* tree = kind_->GetTree();
+        wxRect rect;
+        ASSERT_TRUE(tree->GetBoundingRect(KindItem(kind), rect, true));
+        ASSERT_TRUE(
+            gui_test::ClickAt(tree, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+        ASSERT_TRUE(gui_test::PumpUntil([&] { return kind_->GetCurrentKind() == kind; }, 5));
+        ASSERT_TRUE(WaitIdle(30));
+        gui_test::PumpFor(0.2);
+    }
+
+    void Shot(const std::string& name) {
+        const wxString path = gui_test::OutputDir() + "/screenshots/app_" + name + ".png";
+        EXPECT_TRUE(gui_test::SaveScreenshot(frame_, path)) << name;
+    }
+
+    std::unique_ptr<gui_test::GeneratedBackup> backup_;
+    MainFrameIDeviceBackup* frame_ = nullptr;
+    PvRecoveryListWindow* list_ = nullptr;
+    PvRecoveryKindWindow* kind_ = nullptr;
+    std::vector<wxString> messages_;
+    int folderQuestions_ = 0;
+    std::string folderAnswer_;
+};
+
+gen::SampleOptions Encrypted() {
+    gen::SampleOptions o = gui_test::SmallOptions(7);
+    o.device.deviceName = "Ben's iPhone";
+    o.device.serialNumber = "F17LQ2W8FH1A";
+    o.device.encrypted = true;
+    return o;
+}
+
+TEST_F(AppProgram, StartsOnTheBackupListAndScansTheChosenBackup) {
+    Start({gui_test::SmallOptions(1), Encrypted()});
+    EXPECT_EQ(ID_MAIN_FRAME, frame_->GetId());
+    EXPECT_EQ(AppInfo::GetProductName(), frame_->GetTitle());
+    // The frame has the size of its background; the list is shown, the kind screen hidden.
+    EXPECT_EQ(wxSize(900, 620), frame_->GetClientSize());
+    EXPECT_TRUE(list_->IsShown());
+    EXPECT_FALSE(kind_->IsShown());
+    Shot("backup_list");
+
+    // An encrypted backup is refused with a message and the list stays.
+    ScanRowExpectRefusal();
+
+    const int row = RowOf(wxS("Ann's iPhone"));
+    ScanRow(row);
+    EXPECT_FALSE(list_->IsShown());
+    // The call history is shown at once; every kind has its count; Back is enabled again.
+    EXPECT_EQ(KIND_CALL_HISTORY, kind_->GetCurrentKind());
+    EXPECT_EQ(100, kind_->GetGauge()->GetValue());
+    EXPECT_TRUE(kind_->GetBackButton()->IsEnabled());
+    EXPECT_EQ(12, KindCount(KIND_CALL_HISTORY));
+    EXPECT_EQ(KindCount(KIND_CALL_HISTORY), kind_->GetMainGrid()->GetNumberRows());
+    for (int k = 0; k < kKinds; ++k) EXPECT_GT(KindCount(k), 0) << kShotNames[k];
+    Shot("kind_call_history");
+
+    // Back shows the list again with the same backups; a second visit needs no new scan.
+    ASSERT_TRUE(gui_test::Click(kind_->GetBackButton()));
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return list_->IsShownOnScreen(); }, 5));
+    EXPECT_FALSE(kind_->IsShown());
+    EXPECT_EQ(0, KindCount(KIND_CALL_HISTORY));
+    ScanRow(row);
+    EXPECT_EQ(12, KindCount(KIND_CALL_HISTORY));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AppProgram, ShowsEveryKindFromTheTree) {
+    Start({gui_test::SmallOptions(1)});
+    ScanRow(0);
+    for (int k = 0; k < kKinds; ++k) {
+        SCOPED_TRACE(kShotNames[k]);
+        ShowKind(k);
+        const int count = KindCount(k);
+        RkGrid* grid = kind_->GetCurrentGrid();
+        ASSERT_NE(nullptr, grid);
+        EXPECT_TRUE(grid->IsShown());
+        const bool pictures =
+            k == KIND_CAMERA_ROLL || k == KIND_PHOTOS || k == KIND_SMS_ATTACHMENTS;
+        if (pictures) {
+            EXPECT_NE(kind_->GetMainGrid(), grid);
+            EXPECT_EQ((count + PvRecoveryKindWindow::kPhotoColumns - 1) /
+                          PvRecoveryKindWindow::kPhotoColumns,
+                      grid->GetNumberRows());
+        } else {
+            EXPECT_EQ(kind_->GetMainGrid(), grid);
+            EXPECT_EQ(count, grid->GetNumberRows());
+        }
+        if (k == KIND_MESSAGES) {
+            // A click on a conversation shows it as bubbles beside the list.
+            ASSERT_TRUE(ClickCell(grid, 0, 1));
+            ASSERT_TRUE(gui_test::PumpUntil([&] { return kind_->GetMessageView()->IsShown(); }, 5));
+            gui_test::PumpFor(0.3);
+        }
+        Shot("kind_" + std::string(kShotNames[k]));
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AppProgram, RecoversTheCheckedItemsIntoTheChosenFolder) {
+    Start({gui_test::SmallOptions(1)});
+    const auto before = testing_support::SnapshotTree(backup_->BackupFolder());
+    ScanRow(0);
+    const std::string out = backup_->OutputFolder("recovered");
+
+    // Nothing checked: a message, no folder question, nothing written.
+    ShowKind(KIND_NOTES);
+    ASSERT_TRUE(gui_test::Click(kind_->GetRecoverButton()));
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return !messages_.empty(); }, 5));
+    EXPECT_EQ(0, folderQuestions_);
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+
+    // Check All, then Recover into the folder: the notes page is written.
+    ASSERT_TRUE(gui_test::Click(kind_->GetCheckAllBox()));
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return kind_->GetCheckAllBox()->GetValue(); }, 2));
+    folderAnswer_ = out;
+    ASSERT_TRUE(gui_test::Click(kind_->GetRecoverButton()));
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return folderQuestions_ == 1; }, 5));
+    ASSERT_TRUE(WaitIdle(30));
+    EXPECT_TRUE(std::filesystem::exists(out + "/Notes.html"));
+    EXPECT_EQ(1u, messages_.size());
+
+    // Pictures: checking two thumbnails of the camera roll copies those two files.
+    const std::string photosOut = backup_->OutputFolder("photos");
+    folderAnswer_ = photosOut;
+    ShowKind(KIND_CAMERA_ROLL);
+    RkGrid* grid = kind_->GetCurrentGrid();
+    ASSERT_GE(grid->GetNumberCols(), 2);
+    ASSERT_TRUE(ClickCell(grid, 0, 0));
+    ASSERT_TRUE(ClickCell(grid, 0, 1));
+    ASSERT_TRUE(gui_test::Click(kind_->GetRecoverButton()));
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return folderQuestions_ == 2; }, 5));
+    ASSERT_TRUE(WaitIdle(30));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(photosOut)) {
+        if (entry.is_regular_file() && entry.file_size() > 0) ++files;
+    }
+    EXPECT_EQ(2u, files);
+    // The backup is evidence: nothing in it changed.
+    EXPECT_EQ(before, testing_support::SnapshotTree(backup_->BackupFolder()));
+}
+
+}  // namespace
