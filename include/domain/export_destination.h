@@ -1,7 +1,9 @@
 // Where a recovery may write. A backup is evidence: no recovery writes into the folder of the
 // backups, into a backup folder (listed or not: any folder holding "Manifest.mbdb" or
-// "Info.plist"), or into any folder inside them, wherever links or mounts lead. Paths are the
-// system's bytes throughout; none passes through a text codec.
+// "Manifest.db", or "Info.plist" together with "Manifest.plist" or "Status.plist"), or into any
+// folder inside them, wherever links or mounts lead. An "Info.plist" alone (an application
+// bundle's, a project's) makes no folder a backup's. Paths are the system's bytes throughout;
+// none passes through a text codec.
 #pragma once
 
 #include <wx/string.h>
@@ -32,7 +34,7 @@ class ExportDestination {
     // True when a recovery may write into the folder open at fd (any descriptor of a folder, an
     // O_PATH one too). That folder and every folder above it, reached by ".." as the system goes
     // up from it, is compared by device and inode with the folder of the backups and each folder
-    // in it, and looked into for "Manifest.mbdb" and "Info.plist": so a link, a bind mount or a
+    // in it, and looked into for the files of a backup folder: so a link, a bind mount or a
     // folder swapped after its path was checked is seen for what it is. Otherwise false, as
     // MayWriteInto, with the forbidding folder as the system names it.
     static bool MayWriteIntoOpened(int fd, std::string* backup = nullptr, bool* root = nullptr);

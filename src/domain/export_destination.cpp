@@ -19,8 +19,19 @@
 
 namespace {
 
-// The files that make a folder a backup's.
-const char* const kBackupFiles[] = {"Manifest.mbdb", "Info.plist"};
+// Whether a file of that name is in the folder open at fd (a link counts, wherever it leads).
+bool Holds(int fd, const char* name) {
+    struct stat st;
+    return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether the folder open at fd is a backup's: a manifest of either form, or the device's
+// "Info.plist" beside the backup's own "Manifest.plist" or "Status.plist" (a backup still being
+// written has no manifest yet). An "Info.plist" alone is any bundle's or project's.
+bool IsBackupFolder(int fd) {
+    if (Holds(fd, "Manifest.mbdb") || Holds(fd, "Manifest.db")) return true;
+    return Holds(fd, "Info.plist") && (Holds(fd, "Manifest.plist") || Holds(fd, "Status.plist"));
+}
 // Links followed by their text before a path counts as resolved (as the system's own bound).
 const int kMaxLinks = 40;
 
@@ -190,12 +201,7 @@ bool ExportDestination::MayWriteIntoOpened(int fd, std::string* backup, bool* ro
         for (const FolderId& b : backups) {
             if (id == b) return refuse(current.fd, false);
         }
-        for (const char* file : kBackupFiles) {
-            struct stat marker;
-            if (fstatat(current.fd, file, &marker, AT_SYMLINK_NOFOLLOW) == 0) {
-                return refuse(current.fd, false);
-            }
-        }
+        if (IsBackupFolder(current.fd)) return refuse(current.fd, false);
         Fd parent(openat(current.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat up;
         // The top: ".." of the root of the file system tree is that root itself.

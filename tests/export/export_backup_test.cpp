@@ -224,11 +224,23 @@ TEST_F(ExportGeneratedBackup, NothingIsWrittenIntoABackup) {
     const std::string root = backup_.BackupRoot();
     const std::string device = folder_.substr(0, folder_.size() - 1);
     TempDir elsewhere;
-    // Folders that look like backups without being listed: one file of the two is enough.
+    // Folders that look like backups without being listed: a manifest of either form, or the
+    // device's Info.plist beside Manifest.plist or Status.plist (a backup still being written).
     gen::MakeDirs(elsewhere / "old phone");
     gen::MakeDirs(elsewhere / "older phone/Snapshot");
+    gen::MakeDirs(elsewhere / "new phone");
+    gen::MakeDirs(elsewhere / "half written");
     gen::WriteFile(elsewhere / "old phone/Info.plist", "<plist/>");
+    gen::WriteFile(elsewhere / "old phone/Manifest.plist", "<plist/>");
     gen::WriteFile(elsewhere / "older phone/Manifest.mbdb", "mbdb");
+    gen::WriteFile(elsewhere / "new phone/Manifest.db", "SQLite format 3");
+    gen::WriteFile(elsewhere / "half written/Info.plist", "<plist/>");
+    gen::WriteFile(elsewhere / "half written/Status.plist", "<plist/>");
+    // An Info.plist alone is an application bundle's or a project's, not a backup's.
+    gen::MakeDirs(elsewhere / "Tool.app/Contents/Resources");
+    gen::MakeDirs(elsewhere / "project/src");
+    gen::WriteFile(elsewhere / "Tool.app/Contents/Info.plist", "<plist/>");
+    gen::WriteFile(elsewhere / "project/Info.plist", "<plist/>");
     gen::MakeDirs(device + "/Inside");
     ASSERT_EQ(symlink(device.c_str(), (elsewhere / "to the backup").c_str()), 0);
     ASSERT_EQ(symlink((device + "/not yet").c_str(), (elsewhere / "dangling").c_str()), 0);
@@ -249,10 +261,13 @@ TEST_F(ExportGeneratedBackup, NothingIsWrittenIntoABackup) {
         {"dot-dot into it", elsewhere / ("plain/../to the backup/x"), device, false},
         {"a link to it", elsewhere / "to the backup", device, false},
         {"a link into it that leads nowhere yet", elsewhere / "dangling", device, false},
-        {"an unlisted folder with Info.plist", elsewhere / "old phone", elsewhere / "old phone",
-         false},
+        {"an unlisted folder with Info.plist and Manifest.plist", elsewhere / "old phone",
+         elsewhere / "old phone", false},
         {"inside one with Manifest.mbdb", elsewhere / "older phone/Snapshot",
          elsewhere / "older phone", false},
+        {"one with Manifest.db", elsewhere / "new phone/x", elsewhere / "new phone", false},
+        {"one with Info.plist and Status.plist", elsewhere / "half written",
+         elsewhere / "half written", false},
     };
     const auto before = SnapshotTree(backup_.AppData());
     std::unique_ptr<wxLocale> german(
@@ -286,8 +301,11 @@ TEST_F(ExportGeneratedBackup, NothingIsWrittenIntoABackup) {
     EXPECT_NE(lstat((device + "/not yet").c_str(), &st), 0);
     EXPECT_NE(lstat((root + "/Recovered").c_str(), &st), 0);
 
-    // Beside the backups, and above them, a recovery writes.
-    for (const std::string& folder : {elsewhere / "plain", backup_.OutputFolder("beside")}) {
+    // Beside the backups, above them, and under an Info.plist of anything else, a recovery
+    // writes.
+    for (const std::string& folder :
+         {elsewhere / "plain", backup_.OutputFolder("beside"), elsewhere / "project",
+          elsewhere / "project/src", elsewhere / "Tool.app/Contents/Resources"}) {
         SCOPED_TRACE(folder);
         EXPECT_TRUE(ExportDestination::MayWriteInto(folder));
         const ExportOutcome outcome =
