@@ -70,14 +70,16 @@ class DomainExport {
     // inside an HTML script. A table without rows gives "[]".
     static std::string RowsToJson(const ExportTable& table);
     // Writes the page: the template's text with its first "var data = [];" replaced by
-    // "var data = " json ";" and then its first "<title></title>" by the title. Each "{{text}}"
-    // of the template becomes the text's translation from texts (the text itself without one),
-    // written as HTML text. No page is written when the template cannot be read or holds no
-    // "var data = [];"; an existing file at pagePath is never replaced (EEXIST); a page whose
-    // writing fails is removed. False, with the error, when no page was written.
+    // "var data = " json ";" (followed by "\nvar subRows = " subRows ";" when subRows is given:
+    // which rows are sub-rows, as ExportTemplate::WritePage takes it) and then its first
+    // "<title></title>" by the title. Each "{{text}}" of the template becomes the text's
+    // translation from texts (the text itself without one), written as HTML text. No page is
+    // written when the template cannot be read or holds no "var data = [];"; an existing file
+    // at pagePath is never replaced (EEXIST); a page whose writing fails is removed. False, with
+    // the error, when no page was written.
     static bool WriteHtml(const char* templatePath, const char* pagePath, const char* json,
                           const char* title, const PageTexts* texts = nullptr,
-                          ExportError* error = nullptr);
+                          ExportError* error = nullptr, const char* subRows = nullptr);
     // Releases every row and cell text; the table is empty afterwards.
     static void FreeTable(ExportTable& table);
 

@@ -68,7 +68,8 @@ struct KindInfo {
     // Deletes the vector and every record in it; null is left alone.
     void (*free)(void* records);
     // How many lines record i adds under its own on the export page (a contact's properties, a
-    // conversation's messages); each column's line gives their cells.
+    // conversation's messages); each column's line gives their cells. Null for a kind whose
+    // records add none: its page has no sub-rows.
     std::size_t (*lineCount)(const void* records, std::size_t i);
 };
 

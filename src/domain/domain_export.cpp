@@ -74,8 +74,9 @@ void AddHeaderRow(ExportTable& table, const RecoverRequest& request, const KindI
 
 // The common end of every table export: the JSON, the page path and the page. A page is all or
 // nothing: written, it recovers every row counted in rows; not written, each of them failed.
+// subRows is the page's second variable, which rows are sub-rows (see ExportPage).
 void FinishPage(ExportTable& table, RecoverRequest& request, const KindInfo& kind,
-                const std::vector<std::size_t>& rows) {
+                const std::vector<std::size_t>& rows, const std::string& subRows) {
     std::string json = DomainExport::RowsToJson(table);
     // The table is no longer needed once its JSON exists: release it before the page is built.
     DomainExport::FreeTable(table);
@@ -95,7 +96,7 @@ void FinishPage(ExportTable& table, RecoverRequest& request, const KindInfo& kin
     ExportFreeNames names(request.destination);
     ExportError error;
     const bool written = ExportTemplate::WritePage(
-        templatePath.c_str(), json.c_str(), kind.name, &request.pageTexts,
+        templatePath.c_str(), json.c_str(), subRows.c_str(), kind.name, &request.pageTexts,
         [&](const ExportFolder::Fill& fill, ExportError* e) {
             return names.Write(name, fill, &request.outcome.page, e);
         },
@@ -111,6 +112,9 @@ void FinishPage(ExportTable& table, RecoverRequest& request, const KindInfo& kin
 }
 
 // A table kind's page: the header, then per checked record its line and the lines under it.
+// Besides the rows, the page is told which of them are sub-rows: for a kind whose records add
+// lines, the number of lines under each record's own ("[0,2,5]"); "null" for the other kinds.
+// The page never guesses it from the cells, which hold whatever the phone held.
 void ExportPage(RecoverRequest* request, std::uint32_t kindId) {
     const KindInfo* kind = FindKind(kindId);
     if (request == nullptr || request->checked.empty() || kind == nullptr ||
@@ -126,6 +130,7 @@ void ExportPage(RecoverRequest* request, std::uint32_t kindId) {
     wxString number;
     std::vector<std::size_t> rows;
     rows.reserve(request->checked.size());
+    std::string subRows = kind->lineCount != nullptr ? "[" : "null";
     for (std::int32_t index : request->checked) {
         if (index < 0 || static_cast<std::size_t>(index) >= count) {
             request->outcome.Failed(std::string(), ExportError{ENOENT, ExportError::kStored});
@@ -136,13 +141,17 @@ void ExportPage(RecoverRequest* request, std::uint32_t kindId) {
         number.Printf(wxS("%zu"), rows.size());
         for (std::size_t c = 0; c < n; ++c) row.Set(c, kind->pageColumns[c].cell(items, i, number));
         AddTextsRow(table, row, n);
+        if (kind->lineCount == nullptr) continue;
         const std::size_t lines = kind->lineCount(items, i);
         for (std::size_t j = 0; j < lines; ++j) {
             for (std::size_t c = 0; c < n; ++c) row.Set(c, kind->pageColumns[c].line(items, i, j));
             AddTextsRow(table, row, n);
         }
+        if (rows.size() > 1) subRows += ',';
+        subRows += std::to_string(lines);
     }
-    FinishPage(table, *request, *kind, rows);
+    if (kind->lineCount != nullptr) subRows += ']';
+    FinishPage(table, *request, *kind, rows, subRows);
 }
 
 // A media kind: a copy of each checked record's stored file, named after the record.
@@ -330,8 +339,9 @@ std::string DomainExport::RowsToJson(const ExportTable& table) {
 }
 
 bool DomainExport::WriteHtml(const char* templatePath, const char* pagePath, const char* json,
-                             const char* title, const PageTexts* texts, ExportError* error) {
-    return ExportTemplate::WritePage(templatePath, pagePath, json, title, texts, error);
+                             const char* title, const PageTexts* texts, ExportError* error,
+                             const char* subRows) {
+    return ExportTemplate::WritePage(templatePath, pagePath, json, title, texts, error, subRows);
 }
 
 void DomainExport::FreeTable(ExportTable& table) {

@@ -104,7 +104,8 @@ std::vector<const char*> ExportTemplate::PageTextKeys() {
 }
 
 bool ExportTemplate::WritePage(const char* templatePath, const char* pagePath, const char* json,
-                               const char* title, const PageTexts* texts, ExportError* error) {
+                               const char* title, const PageTexts* texts, ExportError* error,
+                               const char* subRows) {
     ExportError ignored;
     if (error == nullptr) error = &ignored;
     *error = ExportError();
@@ -113,15 +114,15 @@ bool ExportTemplate::WritePage(const char* templatePath, const char* pagePath, c
         return false;
     }
     return WritePage(
-        templatePath, json, title, texts,
+        templatePath, json, subRows, title, texts,
         [pagePath](const ExportFolder::Fill& fill, ExportError* e) {
             return ExportFolder::WriteNewAt(pagePath, fill, e);
         },
         error);
 }
 
-bool ExportTemplate::WritePage(const char* templatePath, const char* json, const char* title,
-                               const PageTexts* texts, const CreatePage& create,
+bool ExportTemplate::WritePage(const char* templatePath, const char* json, const char* subRows,
+                               const char* title, const PageTexts* texts, const CreatePage& create,
                                ExportError* error) {
     ExportError ignored;
     if (error == nullptr) error = &ignored;
@@ -149,8 +150,9 @@ bool ExportTemplate::WritePage(const char* templatePath, const char* json, const
     if (data == std::string::npos) return fail(ExportError::kTemplate, EINVAL);
     const std::size_t dataEnd = data + sizeof kDataMarker - 1;
 
-    // The inserted data holds no "<" (RowsToJson escapes it), so the first title marker of the
-    // page is the first one of the template, before or after the data.
+    // The inserted data holds no "<" (RowsToJson escapes it, and the sub-rows are numbers), so
+    // the first title marker of the page is the first one of the template, before or after the
+    // data.
     std::size_t titlePos = text.find(kTitleMarker);
     const std::size_t titleLen = sizeof kTitleMarker - 1;
 
@@ -163,6 +165,7 @@ bool ExportTemplate::WritePage(const char* templatePath, const char* json, const
         std::size_t n;
     };
     const std::string dataText = std::string("var data = ");
+    const std::string subRowsText = std::string("\nvar subRows = ");
     std::vector<Piece> pieces;
     auto addTemplate = [&](std::size_t from, std::size_t to) {
         if (to <= from) return;
@@ -177,6 +180,10 @@ bool ExportTemplate::WritePage(const char* templatePath, const char* json, const
     auto addData = [&]() {
         pieces.push_back({dataText.data(), dataText.size()});
         pieces.push_back({json, std::strlen(json)});
+        pieces.push_back({";", 1});
+        if (subRows == nullptr) return;
+        pieces.push_back({subRowsText.data(), subRowsText.size()});
+        pieces.push_back({subRows, std::strlen(subRows)});
         pieces.push_back({";", 1});
     };
     if (titlePos == std::string::npos) {

@@ -122,10 +122,6 @@ inline const wxString& SentOrReceived(const void* records, std::size_t i, std::s
     return message->type != 0 ? sent : received;
 }
 
-inline std::size_t NoLines(const void*, std::size_t) {
-    return 0;
-}
-
 // Widths: a fixed one, and what the grid's width leaves beside the other columns.
 template <int Pixels>
 int Px(int) {

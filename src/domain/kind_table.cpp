@@ -14,7 +14,7 @@ using namespace kind_cells;
 template <class Record>
 KindInfo Row(RecoveryKind kind, const char* name, std::vector<KindColumn> grid, const char* page,
              std::vector<KindColumn> pageColumns,
-             std::size_t (*lineCount)(const void*, std::size_t) = &NoLines) {
+             std::size_t (*lineCount)(const void*, std::size_t) = nullptr) {
     using R = Records<Record>;
     return KindInfo{kind,
                     name,
@@ -46,7 +46,7 @@ KindInfo Pictures(RecoveryKind kind, const char* name) {
                     &R::Convert,
                     &R::Count,
                     &R::Free,
-                    &NoLines};
+                    nullptr};
 }
 
 std::vector<KindInfo> MakeTable() {

@@ -594,7 +594,7 @@ TEST(Convert, EveryKeyOfEveryKindReachesItsFieldAndColumns) {
             EXPECT_EQ(column.cell(r.records, 0, wxS("1")), Expected(k.page[col], values)) << col;
         }
         if (!k.page.empty()) {
-            ASSERT_EQ(info.lineCount(r.records, 0), k.lines.size());
+            ASSERT_EQ(info.lineCount != nullptr ? info.lineCount(r.records, 0) : 0, k.lines.size());
             for (std::size_t j = 0; j < k.lines.size(); ++j) {
                 ASSERT_EQ(k.lines[j].size(), k.page.size());
                 for (std::size_t col = 0; col < k.page.size(); ++col) {

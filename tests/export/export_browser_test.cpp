@@ -124,6 +124,47 @@ TEST_F(BrowserTest, EveryTableKindRendersItsRowsAsExported) {
     }
 }
 
+// Which rows are sub-rows comes from the recovery, never from the cells: bookmark titles that
+// number the rows, or notes whose cells look like a group's placeholders, stay rows of their own.
+TEST_F(BrowserTest, RowsAreGroupedAsExportedNeverByTheirTexts) {
+    Records records;
+    for (int i = 0; i < 30; ++i) {
+        auto* item = new SafariHistory();
+        records.visits.push_back(item);
+        const char* const titles[] = {"1", "", "2", "", "3"};
+        item->title = W(i < 5 ? titles[i] : "");
+        item->type = W(i < 5 ? "Bookmark" : "History");
+        item->url = W(("https://example.com/" + std::to_string(i)).c_str());
+    }
+    for (const char* date : {"1", "2", "3"}) {
+        auto* note = new Note();
+        records.notes.push_back(note);
+        note->create_date = W(date);
+        note->title = W("");
+        note->body = W("-");
+    }
+    struct Case {
+        std::uint32_t kind;
+        const char* file;
+        std::size_t rows;
+    } cases[] = {{KIND_SAFARI, "Safari.html", 30}, {KIND_NOTES, "Notes.html", 3}};
+    TempDir out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<int> all;
+        for (std::size_t i = 0; i < c.rows; ++i) all.push_back(static_cast<int>(i));
+        export_test::RunExport(c.kind, export_test::ItemsOf(records, c.kind), all, out.Path());
+        const Grid data = export_test::ReadPageData(out / c.file);
+        const RenderedTable table = Render(out / c.file);
+        ASSERT_EQ(table.rows.size(), c.rows);
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            EXPECT_EQ(table.rows[i].cells, data[i + 1]) << "row " << i;
+            EXPECT_EQ(table.rows[i].cls, "") << "row " << i;
+        }
+        EXPECT_EQ(table.count, std::to_string(c.rows) + " rows");
+    }
+}
+
 TEST_F(BrowserTest, HostileCellsRenderAsPlainTextAndRunNothing) {
     const char* const hostile[] = {
         "</script><script>document.body.setAttribute('data-pwned','1')</script>",

@@ -172,6 +172,16 @@ TEST(ExportKinds, EveryTableKindWritesItsPage) {
     EXPECT_EQ(files.begin()->first, "Notes.html");
 }
 
+// The page's second variable: which rows are sub-rows ("null" for a table without any).
+std::string ReadPageSubRows(const std::string& pagePath) {
+    const std::string page = gen::ReadFile(pagePath);
+    const std::string start = "\nvar subRows = ";
+    const std::size_t from = page.find(start);
+    if (from == std::string::npos) return "(missing)";
+    const std::size_t end = page.find(';', from);
+    return page.substr(from + start.size(), end - from - start.size());
+}
+
 TEST(ExportKinds, SubRowsOfContactsAndConversations) {
     Records r;
     auto* lone = new Contact();
@@ -206,6 +216,7 @@ TEST(ExportKinds, SubRowsOfContactsAndConversations) {
     EXPECT_EQ(contacts[3][9], "_$!<Mobile>!$_");
     EXPECT_EQ(contacts[3][10], "1");
     EXPECT_EQ(contacts[4][10], "2");
+    EXPECT_EQ(ReadPageSubRows(out / "Contacts.html"), "[0,2]");
 
     RunExport(KIND_MESSAGES, &r.chats, {1, 0}, out.Path());
     Grid chats = export_test::ReadPageData(out / "Messages.html");
@@ -216,6 +227,16 @@ TEST(ExportKinds, SubRowsOfContactsAndConversations) {
     EXPECT_EQ(chats[4][5], "Sent");
     EXPECT_EQ(chats[5][5], "Sent");
     EXPECT_EQ(chats[6], (std::vector<std::string>{"2", "", "+15550001", "->", "-", "-", "-"}));
+    EXPECT_EQ(ReadPageSubRows(out / "Messages.html"), "[4,0]");
+
+    // Rows of the other kinds are never sub-rows, whatever their first cells read.
+    for (const char* title : {"1", "", "2", "", "3"}) {
+        auto* item = new SafariHistory();
+        item->title = export_test::W(title);
+        r.visits.push_back(item);
+    }
+    RunExport(KIND_SAFARI, &r.visits, {0, 1, 2, 3, 4}, out.Path());
+    EXPECT_EQ(ReadPageSubRows(out / "Safari.html"), "null");
 }
 
 TEST(ExportKinds, NothingCheckedWritesNothing) {

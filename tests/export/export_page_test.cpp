@@ -27,7 +27,8 @@ bool Exists(const std::string& path) {
 struct PageCase {
     const char* name;
     std::string templ;
-    std::string page;  // expected; empty: no page is written
+    std::string page;               // expected; empty: no page is written
+    const char* subRows = nullptr;  // the page's second variable, if any
 };
 
 TEST(ExportPage, MarkersAreReplacedOnce) {
@@ -44,6 +45,9 @@ TEST(ExportPage, MarkersAreReplacedOnce) {
         {"no data marker: no page", "<title></title><script>var data=[];</script>", ""},
         {"empty template: no page", "", ""},
         {"marker split by a line break: no page", "var data =\n[];<title></title>", ""},
+        {"sub-rows beside the data", "<title></title>\n<script>var data = [];</script>",
+         "<title>Notes</title>\n<script>var data = " + json + ";\nvar subRows = [1];</script>",
+         "[1]"},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +55,7 @@ TEST(ExportPage, MarkersAreReplacedOnce) {
         gen::WriteFile(dir / "template.html", c.templ);
         const std::string page = dir / "Notes.html";
         DomainExport::WriteHtml((dir / "template.html").c_str(), page.c_str(), json.c_str(),
-                                "Notes");
+                                "Notes", nullptr, nullptr, c.subRows);
         if (c.page.empty()) {
             EXPECT_FALSE(Exists(page));
         } else {
