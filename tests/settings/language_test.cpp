@@ -6,7 +6,9 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -191,6 +193,68 @@ TEST(LanguageLocaleTest, InstallsEachCatalogQuietlyWithCNumbers) {
         EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
         delete locale;
         EXPECT_TRUE(log.Messages().empty()) << log.Messages().front().ToStdString();
+    }
+}
+
+// A catalog damaged on disk (cut short, overwritten) is skipped: the program starts in English and
+// the saved language stays as it was; the toolkit never reads the damaged bytes. A sound catalog
+// in either byte order is taken.
+TEST(LanguageLocaleTest, DamagedCatalogStartsInEnglishAndKeepsTheSavedLanguage) {
+    const std::string original = ReadAll(StagedRoot() + "/Language/de/language.mo");
+    ASSERT_GT(original.size(), 64u) << "build the target \"catalogs\"";
+    auto word = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(original[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(original[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(original[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(original[at + 3])) << 24;
+    };
+    ASSERT_EQ(word(0), 0x950412deu) << "a little-endian catalog";
+    // The same catalog with every word of its header and tables in the other byte order.
+    std::string swapped = original;
+    auto swap = [&](std::size_t at) {
+        std::reverse(swapped.begin() + at, swapped.begin() + at + 4);
+    };
+    const std::uint32_t count = word(8);
+    for (std::size_t at = 0; at < 28; at += 4) swap(at);
+    for (std::uint32_t table : {word(12), word(16)}) {
+        for (std::uint32_t i = 0; i < count * 2; ++i) swap(table + i * 4);
+    }
+    for (std::uint32_t i = 0; i < word(20); ++i) swap(word(24) + i * 4);
+    std::string overwritten = original;
+    std::fill(overwritten.begin() + 28, overwritten.end(), '\xFF');
+    std::string offsets = original;
+    std::fill(offsets.begin() + 12, offsets.begin() + 20, '\xFF');
+    std::string unended = original;
+    unended.back() = 'x';
+
+    struct Case {
+        const char* name;
+        std::string catalog;
+        const char* recover;  // what "Recover" reads after the start
+    } cases[] = {
+        {"whole", original, "Wiederherstellen"},
+        {"in the other byte order", swapped, "Wiederherstellen"},
+        {"cut in half", original.substr(0, original.size() / 2), "Recover"},
+        {"overwritten after its header", overwritten, "Recover"},
+        {"its table offsets overwritten", offsets, "Recover"},
+        {"its last text without its zero", unended, "Recover"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        ASSERT_EQ(::mkdir((root / "Language").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((root / "Language/de").c_str(), 0755), 0);
+        WriteAll(root / "Language/de/language.mo", c.catalog);
+        const std::string saved = root / "language.txt";
+        WriteAll(saved, "89");
+        // What the main frame does at start: the saved language, then its locale.
+        RecordingLog log;
+        wxLocale* locale = LanguageLocale::Install(LanguageFile::Read(wxString::FromUTF8(saved)),
+                                                   wxString::FromUTF8(root / "Language"));
+        EXPECT_EQ(wxGetTranslation("Recover"), wxString::FromUTF8(c.recover));
+        delete locale;
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(ReadAll(saved), "89");
     }
 }
 
