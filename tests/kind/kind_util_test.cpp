@@ -436,28 +436,40 @@ TEST(NameMatcherTest, FindsWhatASubstringSearchFinds) {
             const std::size_t len = rng() % 5;
             for (std::size_t i = 0; i < len; ++i) n += "ab.c\xc3"[rng() % 5];
         }
-        std::string text;
-        for (std::size_t i = 0, len = rng() % 40; i < len; ++i) text += "ab.cx\xc3\xa9"[rng() % 7];
-        std::vector<std::pair<std::size_t, std::size_t>> found;
         NameMatcher matcher(names);
-        std::size_t end = 0;
-        // Scan reports in the order of the text; the end is found by scanning growing prefixes.
-        for (end = 1; end <= text.size(); ++end) {
-            std::size_t before = 0;
-            matcher.Scan(std::string_view(text).substr(0, end - 1), [&](std::size_t) { ++before; });
-            std::vector<std::size_t> ids;
-            matcher.Scan(std::string_view(text).substr(0, end),
-                         [&](std::size_t id) { ids.push_back(id); });
-            std::vector<std::size_t> last(ids.begin() + static_cast<std::ptrdiff_t>(before),
-                                          ids.end());
-            std::sort(last.begin(), last.end());
-            for (std::size_t id : last) found.emplace_back(id, end);
+        std::vector<bool> reported(names.size(), false);
+        // Several texts in turn: each name is reported once, in the first text that holds it, at
+        // the end of its first occurrence there.
+        for (int t = 0; t < 4; ++t) {
+            std::string text;
+            for (std::size_t i = 0, len = rng() % 40; i < len; ++i)
+                text += "ab.cx\xc3\xa9"[rng() % 7];
+            std::vector<std::pair<std::size_t, std::size_t>> expected;
+            for (const auto& hit : Plain(names, text)) {
+                if (reported[hit.first]) continue;
+                reported[hit.first] = true;
+                expected.push_back(hit);
+            }
+            std::vector<std::size_t> found;
+            matcher.Scan(text, [&](std::size_t id) { found.push_back(id); });
+            // Plain lists by end, then id; ids of one end may come in any order.
+            std::vector<std::size_t> want;
+            for (const auto& hit : expected) want.push_back(hit.first);
+            ASSERT_EQ(found.size(), want.size()) << "round " << round << " text " << text;
+            std::size_t k = 0;
+            while (k < want.size()) {
+                std::size_t e = k;
+                while (e < want.size() && expected[e].second == expected[k].second) ++e;
+                std::vector<std::size_t> got(found.begin() + static_cast<std::ptrdiff_t>(k),
+                                             found.begin() + static_cast<std::ptrdiff_t>(e));
+                std::sort(got.begin(), got.end());
+                ASSERT_EQ(got,
+                          std::vector<std::size_t>(want.begin() + static_cast<std::ptrdiff_t>(k),
+                                                   want.begin() + static_cast<std::ptrdiff_t>(e)))
+                    << "round " << round << " text " << text;
+                k = e;
+            }
         }
-        auto plain = Plain(names, text);
-        std::sort(plain.begin(), plain.end(), [](auto a, auto b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-        ASSERT_EQ(found, plain) << "round " << round << " text " << text;
     }
 }
 
