@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gen/device_db.h"
@@ -29,7 +30,9 @@
 #include "kind/recording/name_matcher.h"
 #include "kind/sqlite_db.h"
 #include "kind_fixture.h"
+#include "std_hash_collisions.h"
 #include "support/test_support.h"
+#include "util/keyed_hash.h"
 
 using namespace ib;
 
@@ -471,6 +474,33 @@ TEST(NameMatcherTest, FindsWhatASubstringSearchFinds) {
             }
         }
     }
+}
+
+// Keys chosen to share one bucket under the standard hashes (texts of one std::hash value,
+// integers that are multiples of the bucket count) spread over the buckets under KeyedHash.
+TEST(KeyedHashTest, KeysChosenForTheStandardHashesSpread) {
+    const std::vector<std::string> texts = bench::StdHashCollisions::Colliding(4096, 32, 3);
+    std::unordered_set<std::string, KeyedHash> byText(texts.begin(), texts.end());
+    std::unordered_set<std::int64_t> plain;
+    plain.rehash(4096);
+    const auto step = static_cast<std::int64_t>(plain.bucket_count());
+    std::unordered_set<std::int64_t, KeyedHash> byNumber;
+    byNumber.rehash(4096);
+    ASSERT_EQ(static_cast<std::int64_t>(byNumber.bucket_count()), step);
+    for (std::int64_t i = 0; i < 4096; ++i) byNumber.insert(i * step);
+    const auto longest = [](const auto& set) {
+        std::size_t most = 0;
+        for (std::size_t b = 0; b < set.bucket_count(); ++b)
+            most = std::max(most, set.bucket_size(b));
+        return most;
+    };
+    if (!texts.empty()) {
+        EXPECT_EQ(texts.size(), 4096u);
+        EXPECT_EQ(byText.size(), 4096u);
+        EXPECT_LE(longest(byText), 16u);
+    }
+    EXPECT_EQ(byNumber.size(), 4096u);
+    EXPECT_LE(longest(byNumber), 16u);
 }
 
 }  // namespace

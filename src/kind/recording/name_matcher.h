@@ -44,6 +44,12 @@ class NameMatcher {
     // failure links followed and names' ends reached): both bounded by the names' and the
     // texts' sizes.
     std::size_t States() const { return fail_.size(); }
+    // The bytes the automaton's tables take.
+    std::size_t Bytes() const {
+        return sizeof root_ + childBegin_.capacity() * sizeof childBegin_[0] + label_.capacity() +
+               (fail_.capacity() + live_.capacity()) * sizeof fail_[0] +
+               endings_.capacity() * sizeof endings_[0];
+    }
     std::size_t Steps() const { return steps_; }
 
   private:
