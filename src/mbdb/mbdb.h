@@ -150,8 +150,9 @@ class Mbdb : public WzBase {
     // path in), for the readers that walk the records.
     static bool IsPhoneFile(const MBFileRecord* record);
 
-    // The length of the longest device path of any record (at most 65,535 bytes): a name longer
-    // than this is in no path, and no search for it need be made.
+    // The length of the longest device path of any record (at most 65,534 bytes: a length of 0xFFFF
+    // marks an absent text): a name longer than this is in no path, and no search for it need be
+    // made.
     std::size_t LongestPath() const { return longestPath; }
 
     // Index entries compared by the lookups so far: a lookup compares about log2 of the records,
