@@ -182,13 +182,17 @@ std::string MarksSms(std::size_t bytes, bool descending) {
     return gen::SmsDb(data);
 }
 
-// Memos whose names are of 254 distinct bytes, each count bytes long.
+// Memos whose names are of 254 distinct bytes (all but NUL and '/'), each count bytes long.
 std::string WideMemos(std::size_t memos, std::size_t bytes) {
+    std::string alphabet;
+    for (int c = 1; c < 256; ++c) {
+        if (c != '/') alphabet += static_cast<char>(c);
+    }
     std::vector<gen::MemoRow> rows;
     for (std::size_t m = 0; m < memos; ++m) {
         std::string name;
         name.reserve(bytes);
-        for (std::size_t i = 0; i < bytes; ++i) name += static_cast<char>(1 + (i * 7 + m) % 254);
+        for (std::size_t i = 0; i < bytes; ++i) name += alphabet[(i * 7 + m) % alphabet.size()];
         rows.push_back({400000000, 12.5, "Memo", "/var/mobile/Media/Recordings/" + name});
     }
     return gen::RecordingsDb(rows);
