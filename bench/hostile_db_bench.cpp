@@ -8,7 +8,12 @@
 //     of it without chat_message_join rows (9 million rows by the handle), against a message
 //     database of real conversations of the same size;
 //   - empty rows: call histories of 1,048,576 calls without address, date or name and of as many
-//     as fill 62 MB, against real calls of the same size.
+//     as fill 62 MB, against real calls of the same size;
+//   - names: an attachment named by 400 KB and by 190 KB of combining marks in reverse order of
+//     their classes, against the same bytes in order (the manifest holds a path of 65,534
+//     bytes, so that the shorter name is decomposed); a voice memo whose name is 16 MB of 254
+//     distinct bytes, and 256 memos of 64,000 such bytes each (all of them shorter than that
+//     path), against real memos of the same size (target: under 1 s and 300 MB).
 //
 // Usage: hostile_db_bench [--runs N]
 #include <plist/plist.h>
@@ -33,6 +38,7 @@ namespace {
 
 const char kCalls[] = "Library/CallHistory/call_history.db";
 const char kSms[] = "Library/SMS/sms.db";
+const char kMemos[] = "Media/Recordings/Recordings.db";
 
 // In the fresh process: lists the backups under root, reads kind and prints the seconds, the
 // entries and the growth of the peak resident memory in MB.
@@ -85,11 +91,21 @@ Reading Read(const std::string& root, std::uint32_t kind, int runs) {
     return m;
 }
 
-// A backup under dir holding one device file.
+// Whether the backup holds a path of the longest length a manifest can (65,534 bytes: a length
+// of 0xFFFF marks an absent text).
+bool longestPath = false;
+
+// A backup under dir holding one device file (and the longest path, when asked).
 std::string Backup(const std::string& dir, const char* domain, const char* path,
                    const std::string& bytes) {
     gen::BackupBuilder b(dir + "/Backup/udid");
     b.AddFile(domain, path, bytes);
+    if (longestPath) {
+        gen::MbdbRecord r;
+        r.domain = "HomeDomain";
+        r.path = "Library/" + std::string(65534 - 8, 'p');
+        b.AddRecord(r);
+    }
     b.Write();
     return dir + "/Backup/";
 }
@@ -146,6 +162,58 @@ std::string RealSms(std::size_t size) {
     return make(probe * size / sample.size());
 }
 
+// An attachment named "~/Library/SMS/Attachments/ab/cd/a" followed by bytes of marks (four
+// classes, in descending or ascending order) and ".jpg".
+std::string MarksSms(std::size_t bytes, bool descending) {
+    const char* const marks[] = {"\u0345", "\u0301", "\u0316", "\u0327"};  // 240 230 220 202
+    std::string name = "~/Library/SMS/Attachments/ab/cd/a";
+    const std::size_t n = bytes / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t k = i * 4 / n;
+        name += marks[descending ? k : 3 - k];
+    }
+    name += ".jpg";
+    gen::SmsData data;
+    gen::AttachmentRow a;
+    a.rowid = 1;
+    a.filename = name;
+    a.mime_type = "image/jpeg";
+    data.attachments.push_back(a);
+    return gen::SmsDb(data);
+}
+
+// Memos whose names are of 254 distinct bytes (all but NUL and '/'), each count bytes long.
+std::string WideMemos(std::size_t memos, std::size_t bytes) {
+    std::string alphabet;
+    for (int c = 1; c < 256; ++c) {
+        if (c != '/') alphabet += static_cast<char>(c);
+    }
+    std::vector<gen::MemoRow> rows;
+    for (std::size_t m = 0; m < memos; ++m) {
+        std::string name;
+        name.reserve(bytes);
+        for (std::size_t i = 0; i < bytes; ++i) name += alphabet[(i * 7 + m) % alphabet.size()];
+        rows.push_back({400000000, 12.5, "Memo", "/var/mobile/Media/Recordings/" + name});
+    }
+    return gen::RecordingsDb(rows);
+}
+
+// Real memos, as many as fill about size bytes.
+std::string RealMemos(std::size_t size) {
+    auto make = [](std::size_t n) {
+        std::vector<gen::MemoRow> rows;
+        for (std::size_t i = 0; i < n; ++i) {
+            rows.push_back(
+                {400000000 + static_cast<long long>(i) * 60, 12.5, "Memo",
+                 "/var/mobile/Media/Recordings/20130604 " + std::to_string(100000 + i) + ".m4a"});
+        }
+        return gen::RecordingsDb(rows);
+    };
+    const std::size_t probe = 10000;
+    const std::string sample = make(probe);
+    return make(probe * size / sample.size());
+}
+
 void Compare(const char* what, const std::string& hostile, const std::string& real,
              const char* domain, const char* path, std::uint32_t kind, int runs) {
     char pattern[] = "/tmp/hostile-db-bench-XXXXXX";
@@ -188,6 +256,19 @@ int main(int argc, char** argv) {
         const std::string hostile = gen::EmptyCallHistoryDb(rows);
         Compare("empty rows", hostile, RealCalls(hostile.size()), "WirelessDomain", kCalls,
                 KIND_CALL_HISTORY, runs);
+    }
+    longestPath = true;
+    for (std::size_t bytes : {std::size_t{400000}, std::size_t{190000}}) {
+        Compare(bytes > 200000 ? "marks 400 KB" : "marks 190 KB", MarksSms(bytes, true),
+                MarksSms(bytes, false), "HomeDomain", kSms, KIND_SMS_ATTACHMENTS, runs);
+    }
+    {
+        const std::string one = WideMemos(1, 16 << 20);
+        Compare("memo 16 MB", one, RealMemos(one.size()), "MediaDomain", kMemos, KIND_VOICE_MEMOS,
+                runs);
+        const std::string many = WideMemos(256, 64000);
+        Compare("memos 256x64K", many, RealMemos(many.size()), "MediaDomain", kMemos,
+                KIND_VOICE_MEMOS, runs);
     }
     bench::PrintLoad("end");
     return 0;

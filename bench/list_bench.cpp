@@ -17,11 +17,15 @@
 // of empty texts up to the bound of records), listed in a fresh process, its peak memory and
 // time beside the 100 MB manifest's (target: under 1 GB).
 //
+// Then 131,072 records whose domains are distinct texts of one std::hash value
+// (bench/std_hash_collisions.h), listed in a fresh process, beside as many random domains of the
+// same length (target: within 2x).
+//
 // The listing is timed in two states of the machine's memory (bench::MemoryState): right after
 // another process touched 2 GB and freed them, and after 10 s idle, the state a user meets; each
 // as the best and the median of its runs.
 //
-// Usage: list_bench [--runs N] [records]   (default 5 runs, 200000 records)
+// Usage: list_bench [--runs N] [records] [--colliding-only]   (default 5 runs, 200000 records)
 #include <gcrypt.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,6 +44,7 @@
 #include "ib/backup_list.h"
 #include "manifest_walk.h"
 #include "mbdb/mbdb.h"
+#include "std_hash_collisions.h"
 #include "util/gcrypt_init.h"
 
 using namespace ib;
@@ -251,6 +256,63 @@ bool SparseManifest() {
     return listed == 0;
 }
 
+// 131,072 records of distinct domains of one std::hash value against random domains of their
+// length, each listed in a fresh process.
+bool CollidingDomains(int runs) {
+    const std::size_t n = 131072;
+    const std::size_t length = 256;
+    const std::vector<std::string> colliding = bench::StdHashCollisions::Colliding(n, length, 11);
+    if (colliding.size() != n) {
+        std::printf(
+            "  this library's std::hash is not the one undone here: no colliding domains\n");
+        return true;
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> domains;
+        bench::Spread seconds;
+    } cases[] = {{"random domains", bench::StdHashCollisions::Random(n, length, 11), {}},
+                 {"one std::hash", colliding, {}}};
+    bool ok = true;
+    for (Case& c : cases) {
+        char pattern[] = "/tmp/listbench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return false;
+        const std::string root = std::string(pattern) + "/";
+        const std::string folder = root + "backup/";
+        {
+            gen::BackupBuilder builder(folder, 9);
+            for (std::size_t i = 0; i < n; ++i) {
+                gen::MbdbRecord r;
+                r.domain = c.domains[i];
+                r.path = "Library/Preferences/item" + std::to_string(i) + ".plist";
+                builder.AddRecord(r);
+            }
+            builder.Write();
+        }
+        for (int run = 0; run < runs; ++run) {
+            bool done = false;
+            const std::string out = bench::RunSelf({"--time", root}, &done);
+            double seconds = 0;
+            std::size_t listed = 0;
+            if (!done || std::sscanf(out.c_str(), "%lf %zu", &seconds, &listed) != 2 ||
+                listed != n) {
+                std::printf("  the listing process failed\n");
+                ok = false;
+                break;
+            }
+            c.seconds.Add(seconds);
+        }
+        gen::RemoveTree(pattern);
+        std::printf("  %zu records, domains of %zu bytes, %-14s: listed in %s ms (load %s)\n", n,
+                    length, c.name, c.seconds.Text("%.3f", 1e3).c_str(), c.seconds.load.c_str());
+    }
+    if (!ok) return false;
+    const double ratio = cases[1].seconds.Median() / cases[0].seconds.Median();
+    std::printf("  one std::hash against random domains (medians): %.2f (target <= 2.00) %s\n",
+                ratio, ratio <= 2.0 ? "OK" : "OVER");
+    return ratio <= 2.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -259,7 +321,14 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--time") return ListAndPrintTime(argv[2]);
     bench::PrintLoad("at the start");
     int runs = 5;
-    const std::vector<std::string> args = bench::RunsAndFolders(argc, argv, &runs);
+    std::vector<std::string> args = bench::RunsAndFolders(argc, argv, &runs);
+    const auto only = std::find(args.begin(), args.end(), "--colliding-only");
+    if (only != args.end()) {
+        args.erase(only);
+        const bool ok = CollidingDomains(runs);
+        bench::PrintLoad("at the end");
+        return ok ? 0 : 1;
+    }
     std::size_t records = 200000;
     if (!args.empty()) records = std::strtoul(args[0].c_str(), nullptr, 10);
     char pattern[] = "/tmp/listbench-XXXXXX";
@@ -320,6 +389,7 @@ int main(int argc, char** argv) {
     ok = PeakOfLargeManifest("/proc/self/exe") == 0 && ok;
     ok = SparseManifest() && ok;
     ok = OnePathManifest() && ok;
+    ok = CollidingDomains(runs) && ok;
     bench::PrintLoad("at the end");
     return ok ? 0 : 1;
 }

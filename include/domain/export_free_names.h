@@ -10,6 +10,7 @@
 
 #include "domain/export_folder.h"
 #include "domain/export_outcome.h"
+#include "util/keyed_hash.h"
 
 class ExportFreeNames {
   public:
@@ -53,6 +54,6 @@ class ExportFreeNames {
     ExportFolder& folder_;
     bool listed_ = false;
     long tried_ = 0;
-    std::unordered_set<std::string> taken_;
-    std::unordered_map<std::string, NameState> names_;
+    std::unordered_set<std::string, KeyedHash> taken_;
+    std::unordered_map<std::string, NameState, KeyedHash> names_;
 };

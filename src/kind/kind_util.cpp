@@ -1,11 +1,15 @@
 #include "kind/kind_util.h"
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "base/wz_base.h"
 #include "ib/ib_util.h"
@@ -183,6 +187,60 @@ std::string KindUtil::LocalText(std::int64_t seconds) {
 std::string KindUtil::LocateFirst(const Mbdb* mbdb, const char* devicePath) {
     if (mbdb == nullptr) return std::string();
     return CheckedPtr(mbdb)->FindStoredFile(devicePath);
+}
+
+std::string KindUtil::Decomposed(const std::string& text, std::size_t* steps) {
+    std::vector<utf8proc_int32_t> points;
+    points.reserve(text.size());
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
+    while (left > 0) {
+        utf8proc_int32_t c = 0;
+        const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
+        if (n <= 0 || c < 0) return std::string();
+        // utf8proc_NFD reads up to a NUL.
+        if (c == 0) break;
+        p += n;
+        left -= n;
+        utf8proc_int32_t parts[16];
+        int boundary = 0;
+        const utf8proc_ssize_t count =
+            utf8proc_decompose_char(c, parts, 16, UTF8PROC_DECOMPOSE, &boundary);
+        if (count < 0 || count > 16) return std::string();
+        points.insert(points.end(), parts, parts + count);
+    }
+    // Canonical order: within each run of marks (combining class above 0), the marks in
+    // ascending class, marks of one class in the order they came; a starter never moves.
+    std::size_t compared = 0;
+    const auto classOf = [](utf8proc_int32_t c) {
+        return utf8proc_get_property(c)->combining_class;
+    };
+    for (std::size_t i = 0; i < points.size();) {
+        if (classOf(points[i]) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < points.size() && classOf(points[end]) != 0) ++end;
+        if (end - i > 1) {
+            std::stable_sort(points.begin() + static_cast<std::ptrdiff_t>(i),
+                             points.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&](utf8proc_int32_t a, utf8proc_int32_t b) {
+                                 ++compared;
+                                 return classOf(a) < classOf(b);
+                             });
+        }
+        i = end;
+    }
+    if (steps != nullptr) *steps = compared;
+    std::string out;
+    out.reserve(points.size() * 2);
+    for (utf8proc_int32_t c : points) {
+        utf8proc_uint8_t bytes[4];
+        const utf8proc_ssize_t n = utf8proc_encode_char(c, bytes);
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    }
+    return out;
 }
 
 }  // namespace ib

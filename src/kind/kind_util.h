@@ -65,6 +65,14 @@ class KindUtil {
 
     // The stored file of the first manifest record with devicePath, or empty.
     static std::string LocateFirst(const Mbdb* mbdb, const char* devicePath);
+
+    // The text in Unicode normal form D (canonical decomposition, then canonical order), the form
+    // the manifest keeps its names in; empty for a text that is no UTF-8. The same text as
+    // utf8proc_NFD gives, but each run of combining marks is put in order by a sort rather than
+    // by swapping neighbours, so that the cost stays about linear however long the run:
+    // a name of marks in reverse order costs what the same marks in order do. steps, when
+    // given, receives the comparisons the ordering made.
+    static std::string Decomposed(const std::string& text, std::size_t* steps = nullptr);
 };
 
 }  // namespace ib

@@ -12,6 +12,7 @@
 #include "mbdb/phone_files.h"
 #include "util/big_endian_bit_converter.h"
 #include "util/gcrypt_init.h"
+#include "util/keyed_hash.h"
 #include "util/wz_tool.h"
 
 namespace ib {
@@ -134,7 +135,7 @@ class Reader {
     bool eof_ = false;
     std::uint64_t left_;
     std::string hex_;
-    std::unordered_set<std::string_view> shared_;
+    std::unordered_set<std::string_view, KeyedHash> shared_;
     std::string_view last_;
 };
 
@@ -313,6 +314,7 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
             break;
         }
         records->push_back(rec);
+        longestPath = std::max(longestPath, rec->path.size());
     }
     std::fclose(f);
     indexBuilt = false;
@@ -321,6 +323,7 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
         for (MBFileRecord*& rec : *records) ReleaseRecord(rec);
         RecordList().swap(*records);
         arena.reset(new MbdbArena);
+        longestPath = 0;
         return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/wz_base.h"
+#include "util/keyed_hash.h"
 
 namespace ib {
 
@@ -110,7 +111,7 @@ class Mbdb : public WzBase {
 
     using RecordList = std::vector<MBFileRecord*>;
     // Keys view the path of the record they map to.
-    using RecordMap = std::unordered_map<std::string_view, MBFileRecord*>;
+    using RecordMap = std::unordered_map<std::string_view, MBFileRecord*, KeyedHash>;
 
     Mbdb();
     ~Mbdb() override;
@@ -149,6 +150,11 @@ class Mbdb : public WzBase {
     // path in), for the readers that walk the records.
     static bool IsPhoneFile(const MBFileRecord* record);
 
+    // The length of the longest device path of any record (at most 65,534 bytes: a length of 0xFFFF
+    // marks an absent text): a name longer than this is in no path, and no search for it need be
+    // made.
+    std::size_t LongestPath() const { return longestPath; }
+
     // Index entries compared by the lookups so far: a lookup compares about log2 of the records,
     // however many records share its path.
     std::size_t IndexSteps() const { return indexSteps; }
@@ -170,6 +176,7 @@ class Mbdb : public WzBase {
     mutable std::vector<std::uint64_t> pathHashes;  // each entry's path hash
     mutable bool indexBuilt = false;
     mutable std::size_t indexSteps = 0;
+    std::size_t longestPath = 0;
     std::unique_ptr<MbdbArena> arena;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,8 @@
 #include "gen/sample.h"
 #include "ib/plist_guard.h"
 #include "kind/call/call_history.h"
+#include "kind/kind_util.h"
+#include "kind/recording/name_matcher.h"
 #include "kind/sqlite_db.h"
 #include "kind_fixture.h"
 #include "support/test_support.h"
@@ -805,6 +808,68 @@ TEST(BadInputTest, ACameraRollNameHoldingANulFindsItsFile) {
         out, "[{\"file_name\":\"IMG\xEF\xBF\xBD_0001.JPG\",\"path\":\"" + stored +
                  "\",\"size\":" + std::to_string(picture.size()) +
                  ",\"type\":1,\"query_path\":\"Media/DCIM/100APPLE/IMG\xEF\xBF\xBD_0001.JPG\"}]\n");
+}
+
+// Hostile names cost what their size does: decomposing a name is about linear however its
+// combining marks are ordered, and the memo matcher's tables and steps follow the names' and the
+// paths' sizes, whatever bytes and shapes the names take.
+TEST(BadInputTest, NamesCostWhatTheirSizeDoes) {
+    // The decomposition is utf8proc's NFD, text for text.
+    std::mt19937 rng(9);
+    const char* const pieces[] = {"a",      "\u0301", "\u0316", "\u0327", "\u0345",
+                                  "\u00E9", "\u1E09", "\uAC00", "\u212A", "\u2126",
+                                  "\u0F73", "/",      "\xFF"};
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        for (std::size_t i = 0, n = rng() % 60; i < n; ++i) {
+            // Mostly valid: bytes that are no UTF-8 in one text of eight.
+            std::size_t k = rng() % (round % 8 == 0 ? 13 : 12);
+            text += pieces[k];
+        }
+        utf8proc_uint8_t* nfd =
+            utf8proc_NFD(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
+        const std::string want = nfd ? reinterpret_cast<const char*>(nfd) : "";
+        std::free(nfd);
+        ASSERT_EQ(KindUtil::Decomposed(text), want) << text;
+    }
+    // Marks of four classes in descending order of class, as a 400 KB name would be: neighbour
+    // swapping takes about n * n / 2 steps, the sort about n log n.
+    const char* const descending[] = {"\u0345", "\u0301", "\u0316", "\u0327"};  // 240 230 220 202
+    std::string marks = "a";
+    const std::size_t n = 100000;
+    for (std::size_t i = 0; i < n; ++i) marks += descending[i * 4 / n];
+    std::size_t steps = 0;
+    const std::string decomposed = KindUtil::Decomposed(marks, &steps);
+    EXPECT_EQ(decomposed.size(), marks.size());
+    EXPECT_EQ(decomposed.compare(1, 2, "\u0327"), 0);
+    EXPECT_LE(steps, 20 * n);
+
+    // A name of 1.2 MB of 254 distinct bytes: the tables follow its size, not size times bytes.
+    std::string wide;
+    for (std::size_t i = 0; wide.size() < 1200000; ++i) wide += static_cast<char>(1 + i % 254);
+    {
+        NameMatcher matcher({wide, "20130604 090307.m4a"});
+        EXPECT_LE(matcher.States(), wide.size() + 20);
+        EXPECT_LE(matcher.Bytes(), 24 * (wide.size() + 20) + 4096);
+        std::size_t found = 0;
+        matcher.Scan("Media/Recordings/20130604 090307.m4a", [&](std::size_t) { ++found; });
+        EXPECT_EQ(found, 1u);
+    }
+    // Names that end inside one another ("a", "aa", ... and one that never occurs): each end is
+    // reported once, so paths of the one letter do not walk the whole chain at every byte.
+    std::vector<std::string> nested;
+    for (std::size_t k = 1; k <= 300; ++k) nested.push_back(std::string(k, 'a'));
+    nested.push_back("b");
+    NameMatcher matcher(nested);
+    std::size_t found = 0;
+    std::size_t scanned = 0;
+    for (int path = 0; path < 300; ++path) {
+        const std::string text(1000, 'a');
+        scanned += text.size();
+        matcher.Scan(text, [&](std::size_t) { ++found; });
+    }
+    EXPECT_EQ(found, 300u);
+    EXPECT_LE(matcher.Steps(), 4 * scanned + 4 * matcher.States());
 }
 
 }  // namespace

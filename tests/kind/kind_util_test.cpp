@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "gen/device_db.h"
@@ -29,7 +30,9 @@
 #include "kind/recording/name_matcher.h"
 #include "kind/sqlite_db.h"
 #include "kind_fixture.h"
+#include "std_hash_collisions.h"
 #include "support/test_support.h"
+#include "util/keyed_hash.h"
 
 using namespace ib;
 
@@ -436,29 +439,68 @@ TEST(NameMatcherTest, FindsWhatASubstringSearchFinds) {
             const std::size_t len = rng() % 5;
             for (std::size_t i = 0; i < len; ++i) n += "ab.c\xc3"[rng() % 5];
         }
-        std::string text;
-        for (std::size_t i = 0, len = rng() % 40; i < len; ++i) text += "ab.cx\xc3\xa9"[rng() % 7];
-        std::vector<std::pair<std::size_t, std::size_t>> found;
         NameMatcher matcher(names);
-        std::size_t end = 0;
-        // Scan reports in the order of the text; the end is found by scanning growing prefixes.
-        for (end = 1; end <= text.size(); ++end) {
-            std::size_t before = 0;
-            matcher.Scan(std::string_view(text).substr(0, end - 1), [&](std::size_t) { ++before; });
-            std::vector<std::size_t> ids;
-            matcher.Scan(std::string_view(text).substr(0, end),
-                         [&](std::size_t id) { ids.push_back(id); });
-            std::vector<std::size_t> last(ids.begin() + static_cast<std::ptrdiff_t>(before),
-                                          ids.end());
-            std::sort(last.begin(), last.end());
-            for (std::size_t id : last) found.emplace_back(id, end);
+        std::vector<bool> reported(names.size(), false);
+        // Several texts in turn: each name is reported once, in the first text that holds it, at
+        // the end of its first occurrence there.
+        for (int t = 0; t < 4; ++t) {
+            std::string text;
+            for (std::size_t i = 0, len = rng() % 40; i < len; ++i)
+                text += "ab.cx\xc3\xa9"[rng() % 7];
+            std::vector<std::pair<std::size_t, std::size_t>> expected;
+            for (const auto& hit : Plain(names, text)) {
+                if (reported[hit.first]) continue;
+                reported[hit.first] = true;
+                expected.push_back(hit);
+            }
+            std::vector<std::size_t> found;
+            matcher.Scan(text, [&](std::size_t id) { found.push_back(id); });
+            // Plain lists by end, then id; ids of one end may come in any order.
+            std::vector<std::size_t> want;
+            for (const auto& hit : expected) want.push_back(hit.first);
+            ASSERT_EQ(found.size(), want.size()) << "round " << round << " text " << text;
+            std::size_t k = 0;
+            while (k < want.size()) {
+                std::size_t e = k;
+                while (e < want.size() && expected[e].second == expected[k].second) ++e;
+                std::vector<std::size_t> got(found.begin() + static_cast<std::ptrdiff_t>(k),
+                                             found.begin() + static_cast<std::ptrdiff_t>(e));
+                std::sort(got.begin(), got.end());
+                ASSERT_EQ(got,
+                          std::vector<std::size_t>(want.begin() + static_cast<std::ptrdiff_t>(k),
+                                                   want.begin() + static_cast<std::ptrdiff_t>(e)))
+                    << "round " << round << " text " << text;
+                k = e;
+            }
         }
-        auto plain = Plain(names, text);
-        std::sort(plain.begin(), plain.end(), [](auto a, auto b) {
-            return a.second != b.second ? a.second < b.second : a.first < b.first;
-        });
-        ASSERT_EQ(found, plain) << "round " << round << " text " << text;
     }
+}
+
+// Keys chosen to share one bucket under the standard hashes (texts of one std::hash value,
+// integers that are multiples of the bucket count) spread over the buckets under KeyedHash.
+TEST(KeyedHashTest, KeysChosenForTheStandardHashesSpread) {
+    const std::vector<std::string> texts = bench::StdHashCollisions::Colliding(4096, 32, 3);
+    std::unordered_set<std::string, KeyedHash> byText(texts.begin(), texts.end());
+    std::unordered_set<std::int64_t> plain;
+    plain.rehash(4096);
+    const auto step = static_cast<std::int64_t>(plain.bucket_count());
+    std::unordered_set<std::int64_t, KeyedHash> byNumber;
+    byNumber.rehash(4096);
+    ASSERT_EQ(static_cast<std::int64_t>(byNumber.bucket_count()), step);
+    for (std::int64_t i = 0; i < 4096; ++i) byNumber.insert(i * step);
+    const auto longest = [](const auto& set) {
+        std::size_t most = 0;
+        for (std::size_t b = 0; b < set.bucket_count(); ++b)
+            most = std::max(most, set.bucket_size(b));
+        return most;
+    };
+    if (!texts.empty()) {
+        EXPECT_EQ(texts.size(), 4096u);
+        EXPECT_EQ(byText.size(), 4096u);
+        EXPECT_LE(longest(byText), 16u);
+    }
+    EXPECT_EQ(byNumber.size(), 4096u);
+    EXPECT_LE(longest(byNumber), 16u);
 }
 
 }  // namespace

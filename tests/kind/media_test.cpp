@@ -106,6 +106,8 @@ TEST(RecordingTest, WholeResult) {
         {0, 1.0, Sql(), "/var/mobile/Media/Recordings/lost.m4a"},
         {0, "2", "again", "/elsewhere/morning walk.m4a"},
         {Sql(), Sql(), Sql(), Sql()},
+        // A name longer than every path of the manifest is looked for nowhere.
+        {0, 1.0, Sql(), "/var/mobile/Media/Recordings/" + std::string(70000, 'w') + ".m4a"},
     };
     const std::string sound = gen::MakeVoiceMemo(1.0, 1);
     KindBackup b;
@@ -123,7 +125,8 @@ TEST(RecordingTest, WholeResult) {
         Memo("2001-01-01 00:00:00", "00:00:01", "", "", 0) + "," +
         Memo("2001-01-01 00:00:00", "00:00:01", "lost.m4a", "", 0) + "," +
         Memo("2001-01-01 00:00:00", "00:00:02", "morning walk.m4a", walk, sound.size()) + "," +
-        Memo("2001-01-01 00:00:00", "00:00:00", "", "", 0) + "]";
+        Memo("2001-01-01 00:00:00", "00:00:00", "", "", 0) + "," +
+        Memo("2001-01-01 00:00:00", "00:00:01", std::string(70000, 'w') + ".m4a", "", 0) + "]";
     EXPECT_EQ(b.Dump(KIND_VOICE_MEMOS), expected);
     EXPECT_EQ(b.Dump(KIND_VOICE_MEMOS), expected);
 }

@@ -387,6 +387,8 @@ TEST(SmsAttachmentTest, EveryFormOfTheHomeAndComposedNamesAreFound) {
     const std::string composed = "Gr\u00FC\u00DFe.jpg";     // ü as one character
     const std::string decomposed = "Gru\u0308\u00DFe.jpg";  // u and a combining diaeresis
     const std::string cafe = "Cafe\u0301.mov";              // decomposed in both
+    std::string kelvins;
+    for (int i = 0; i < 40; ++i) kelvins += "\u212A";
     struct Row {
         std::string filename;
         std::string inManifest;  // the record's device path; empty: none
@@ -416,6 +418,14 @@ TEST(SmsAttachmentTest, EveryFormOfTheHomeAndComposedNamesAreFound) {
         {"~/Library/SMS/Attachments/10/10/" + composed, "Library/SMS/Attachments/10/10/other.jpg",
          ""},
         {"~/Library/SMS/Attachments/11/11/\xFF\xC3.jpg", "", ""},
+        // Marks out of their canonical order, and a name longer than every path of the manifest
+        // that decomposes into the longest of them (a KELVIN SIGN of three bytes is a K).
+        {"~/Library/SMS/Attachments/12/12/a\u0301\u0316.jpg",
+         "Library/SMS/Attachments/12/12/a\u0316\u0301.jpg",
+         "Library/SMS/Attachments/12/12/a\u0316\u0301.jpg"},
+        {"~/Library/SMS/Attachments/13/13/" + kelvins + ".jpg",
+         "Library/SMS/Attachments/13/13/" + std::string(40, 'K') + ".jpg",
+         "Library/SMS/Attachments/13/13/" + std::string(40, 'K') + ".jpg"},
     };
     for (const bool ios5 : {false, true}) {
         SCOPED_TRACE(ios5 ? "iOS 5" : "iOS 6");

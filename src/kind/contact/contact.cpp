@@ -16,6 +16,7 @@
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
+#include "util/keyed_hash.h"
 
 namespace ib {
 
@@ -141,7 +142,7 @@ struct PartedValue {
 // empty, by their UID, to be filled in from their parts.
 struct ValueRows {
     std::map<std::int32_t, Person*>* persons;
-    std::unordered_map<std::int64_t, PartedValue> parted;
+    std::unordered_map<std::int64_t, PartedValue, KeyedHash> parted;
 };
 
 // An address in the order the phone shows it; the other parts of an address (the country code,
@@ -184,7 +185,7 @@ bool HasRepeatedLabel(const std::vector<PersonProperty*>& properties) {
         }
         return false;
     }
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view, KeyedHash> seen;
     seen.reserve(n);
     for (const PersonProperty* p : properties) {
         if (!seen.insert(p->label).second) return true;
@@ -204,9 +205,9 @@ std::vector<std::string> PropertyKeys(const std::vector<PersonProperty*>& proper
     for (const PersonProperty* p : properties) keys.push_back(p->label);
     if (!HasRepeatedLabel(properties)) return keys;
     // Every label, and every number given out, is taken.
-    std::unordered_set<std::string> taken(keys.begin(), keys.end());
-    std::unordered_map<std::string_view, int> next;
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string, KeyedHash> taken(keys.begin(), keys.end());
+    std::unordered_map<std::string_view, int, KeyedHash> next;
+    std::unordered_set<std::string_view, KeyedHash> seen;
     next.reserve(properties.size());
     seen.reserve(properties.size());
     for (std::size_t i = 0; i < properties.size(); ++i) {
@@ -360,7 +361,7 @@ int Contact::OnMultiValueRow(void* context, const SqliteDb::Row& row) {
 }
 
 int Contact::OnEntryRow(void* context, const SqliteDb::Row& row) {
-    auto* parted = static_cast<std::unordered_map<std::int64_t, PartedValue>*>(context);
+    auto* parted = static_cast<std::unordered_map<std::int64_t, PartedValue, KeyedHash>*>(context);
     const char* parent = row.Text(EntryQuery::kParentId);
     if (parent == nullptr) return 0;
     auto it = parted->find(KindUtil::Number(parent));

@@ -13,6 +13,7 @@
 #include "kind/kind.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
+#include "util/keyed_hash.h"
 
 namespace ib {
 
@@ -88,7 +89,7 @@ class Contact : public Kind {
     std::string located_;
     // Value -> name of its first owner in the order of the walk over persons and properties;
     // built at the first lookup after a load.
-    std::unordered_map<std::string_view, const std::string*> nameIndex_;
+    std::unordered_map<std::string_view, const std::string*, KeyedHash> nameIndex_;
     bool indexed_ = false;
 };
 

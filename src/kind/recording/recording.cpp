@@ -68,17 +68,21 @@ int Recording::OnRecordingRow(void* context, const SqliteDb::Row& row) {
 }
 
 // Every memo with a name takes the first manifest record of the phone's own files, in file order,
-// whose device path contains that name; a memo without a name takes none. The walk ends once every
-// memo with a name has its file. One pass over each path finds all names in it at once.
+// whose device path contains that name; a memo without a name takes none, nor does one whose name
+// is longer than every path of the manifest. The walk ends once every memo that can have a file
+// has it. One pass over each path finds all names in it at once.
 void Recording::MatchFiles(const Mbdb* mbdb) {
     std::vector<std::string> names;
     names.reserve(memos_.size());
     std::size_t wanted = 0;
+    const std::size_t longest = mbdb->LongestPath();
     for (const VoiceMemos* memo : memos_) {
-        names.push_back(CheckedPtr(memo)->name);
-        if (!memo->name.empty()) ++wanted;
+        const std::string& name = CheckedPtr(memo)->name;
+        names.push_back(name.size() <= longest ? name : std::string());
+        if (!names.back().empty()) ++wanted;
     }
-    const NameMatcher matcher(names);
+    if (wanted == 0) return;
+    NameMatcher matcher(names);
     std::vector<bool> matched(memos_.size(), false);
     std::size_t count = 0;
     for (const Mbdb::MBFileRecord* rec : *mbdb->GetRecords()) {

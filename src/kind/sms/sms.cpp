@@ -43,7 +43,7 @@ struct MessageRows {
 };
 
 // The addresses of each conversation's members, in the order the database lists them.
-using Members = std::unordered_map<std::int32_t, std::vector<std::string>>;
+using Members = std::unordered_map<std::int32_t, std::vector<std::string>, KeyedHash>;
 
 // The column text, or the empty text for SQL NULL, into an existing text.
 void Assign(std::string& to, const char* value) {
@@ -250,7 +250,7 @@ void Sms::DropMessages() {
     }
 }
 
-void Sms::NameChats(const std::unordered_map<std::int32_t, std::vector<std::string>>& members) {
+void Sms::NameChats(const Members& members) {
     Contact* contact = contact_ != nullptr ? CheckedPtr(contact_) : nullptr;
     // A person without a name (a business listed by its organization) names nobody.
     auto nameOf = [&](const std::string& address) -> const char* {

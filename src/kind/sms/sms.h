@@ -14,6 +14,7 @@
 #include "kind/kind.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
+#include "util/keyed_hash.h"
 
 namespace ib {
 
@@ -63,7 +64,8 @@ class Sms : public Kind {
     static int OnChatRow(void* context, const SqliteDb::Row& row);
     static int OnMessageRow(void* context, const SqliteDb::Row& row);
     static int OnGroupMessageRow(void* context, const SqliteDb::Row& row);
-    void NameChats(const std::unordered_map<std::int32_t, std::vector<std::string>>& members);
+    void NameChats(
+        const std::unordered_map<std::int32_t, std::vector<std::string>, KeyedHash>& members);
     // Hands every chat's messages over into the result.
     void ToPlist(plist_t array);
     // A failed read lists no message: the lists built so far go.

@@ -1,7 +1,6 @@
 #include "kind/sms/sms_attachment.h"
 
 #include <strings.h>
-#include <utf8proc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
 #include "mbdb/mbdb.h"
+#include "util/keyed_hash.h"
 #include "util/wz_tool.h"
 
 namespace ib {
@@ -83,8 +83,8 @@ int OnPieceRow(void* context, const SqliteDb::Row& row) {
 // The device path of every MMS part file in the manifest, by its name without the extension
 // ("874-1"); the first record of a name among the phone's own files wins, previews
 // ("874-1-preview") are left out.
-std::unordered_map<std::string_view, std::string_view> PartFiles(const Mbdb* manifest) {
-    std::unordered_map<std::string_view, std::string_view> files;
+std::unordered_map<std::string_view, std::string_view, KeyedHash> PartFiles(const Mbdb* manifest) {
+    std::unordered_map<std::string_view, std::string_view, KeyedHash> files;
     const Mbdb::RecordList* records = manifest->GetRecords();
     if (records == nullptr) return files;
     const std::string_view folder(kPartsFolder);
@@ -115,15 +115,9 @@ std::string DevicePath(const char* filename) {
     return filename;
 }
 
-// The text in Unicode normal form D, as the manifest keeps its names; empty for a text that is
-// no UTF-8.
-std::string Decomposed(const std::string& text) {
-    utf8proc_uint8_t* nfd = utf8proc_NFD(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str()));
-    if (nfd == nullptr) return std::string();
-    std::string out(reinterpret_cast<const char*>(nfd));
-    std::free(nfd);
-    return out;
-}
+// Canonical decomposition shortens a UTF-8 text at most to a third of its bytes (a sign of three
+// bytes that decomposes to one letter: U+212A KELVIN SIGN to K).
+constexpr std::size_t kMostShortening = 3;
 
 }  // namespace
 
@@ -146,14 +140,17 @@ plist_t SmsAttachment::GetData(Mbdb* mbdb, int /*typeFilter*/) {
                 if (it != files.end()) CheckedPtr(attachments_[part.first])->relPath = it->second;
             }
         }
+        const std::size_t longest = manifest->LongestPath();
         for (AttachmentAsset* a : attachments_) {
             CheckedPtr(a);
-            // An empty device path names a domain's root folder, never an attachment.
-            if (a->relPath.empty()) continue;
-            a->fullPath = manifest->FindMediaFile(a->relPath);
+            // An empty device path names a domain's root folder, never an attachment; a name
+            // longer than any path of the manifest is none of them, composed or not.
+            if (a->relPath.empty() || a->relPath.size() > kMostShortening * longest) continue;
+            if (a->relPath.size() <= longest) a->fullPath = manifest->FindMediaFile(a->relPath);
             if (a->fullPath.empty()) {
                 // sms.db may keep a name composed that the manifest keeps decomposed.
-                std::string nfd = Decomposed(a->relPath);
+                std::string nfd = KindUtil::Decomposed(a->relPath);
+                if (nfd.size() > longest) nfd.clear();
                 if (!nfd.empty() && nfd != a->relPath) {
                     a->fullPath = manifest->FindMediaFile(nfd);
                     if (!a->fullPath.empty()) a->relPath = std::move(nfd);

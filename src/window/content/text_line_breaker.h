@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "util/keyed_hash.h"
+
 class wxDC;
 class wxGraphicsContext;
 
@@ -47,6 +49,6 @@ class TextLineBreaker {
     wxGraphicsContext* gc_ = nullptr;
     double width_;
     Extent space_;
-    std::unordered_map<std::wstring, Extent> words_;
-    std::unordered_map<wchar_t, Extent> letters_;
+    std::unordered_map<std::wstring, Extent, KeyedHash> words_;
+    std::unordered_map<wchar_t, Extent, KeyedHash> letters_;
 };
