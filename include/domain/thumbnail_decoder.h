@@ -37,13 +37,13 @@ class ThumbnailDecoder {
     // Nor JPEG pictures of more scans (real progressive ones have about ten).
     static constexpr int kMaxScans = 64;
     // Nor JPEG pictures whose scans read more blocks (each block once for every scan that holds
-    // it; an empty block costs about what a byte of a camera picture's data costs) than two
-    // million and one for every byte of their compressed data: arithmetic coding sends a block
-    // of a flat picture in a small part of a bit, and a scan without data is still decoded over
-    // every block, so the data's size alone does not bound the work. Two million blocks hold a
-    // 64-megapixel panorama in YCbCr 4:2:0 (1.5 million); a picture of several scans is shown
-    // from the last scan within the allowance.
-    static constexpr std::uint64_t kFreeJpegBlocks = 2ull * 1000 * 1000;
+    // it; an empty block costs about what a byte of a camera picture's data costs) than those
+    // of a 64-megapixel picture in YCbCr 4:2:0 read once and one for every byte of their
+    // compressed data: arithmetic coding sends a block of a flat picture in a small part of a
+    // bit, and a scan without data is still decoded over every block, so the data's size alone
+    // does not bound the work. A picture of several scans is shown from the last scan within
+    // the allowance.
+    static constexpr std::uint64_t kFreeJpegBlocks = 1500ull * 1000;
     static constexpr std::uint64_t kJpegBlocksPerByte = 1;
     // Nor JPEG pictures of several scans (progressive ones among them), which keep all their
     // coefficients while they are decoded, of more coefficients: 40 MiB, a 13-megapixel picture
