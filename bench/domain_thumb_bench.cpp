@@ -1,7 +1,8 @@
 // Thumbnails through ThumbnailDecoder and DomainIB::ThumbnailTask, against floors measured in the
 // same run. Prints:
 //  1. what each hostile picture costs (a few bytes declaring a huge picture, CMYK data, a PNG of
-//     10000 x 10000, an animated GIF, JPEG pictures of many scans, a 400 MB movie): the time of its
+//     10000 x 10000, an animated GIF, JPEG pictures of many scans, arithmetic-coded ones of 1 kB
+//     whose DC values are refined again and again, a 400 MB movie): the time of its
 //     decode as a ratio to the floor, reading one ordinary 12-megapixel camera picture and
 //     decoding it at 1/8 with libjpeg (the least any thumbnail of it needs), and the memory its
 //     decode takes (the budget's share and the process's peak during it). Target: at most 2x the
@@ -12,6 +13,10 @@
 //     a GIF whose picture follows a 60 MB comment in 1-byte blocks beside the same comment in
 //     blocks of 255 bytes and a real GIF of about that size (target: at most 2x the floor, reading
 //     the file and stepping through the blocks before its first image);
+//  1c. 64 of the arithmetic-coded pictures refining their DC values again, through the thumbnail
+//     task, beside 64 camera pictures (targets: at most 2x their time, under 300 MB); and a real
+//     panorama of 21760 x 2880 (a baseline JPEG of 63 megapixels), which gets its thumbnail, its
+//     time against the camera picture's per byte of the file;
 //  2. the peak memory of the thumbnail task over a camera roll of 12-megapixel camera pictures
 //     mixed with eight 400 MB movies and eight copies of every hostile picture, all made at once
 //     by the task's threads. Target: under 300 MB;
@@ -312,6 +317,8 @@ int main(int argc, char** argv) {
         {"JPEG of 1,000 scans, 4032 x 3024", folder + "/s.jpg"},
         {"JPEG of 64 scans, DC finished last, 4032 x 3024", folder + "/s64.jpg"},
         {"progressive JPEG of 6000 x 4000", folder + "/p24.jpg"},
+        {"arithmetic JPEG, 4032 x 3024, DC refined 63 times", folder + "/a64.jpg"},
+        {"arithmetic JPEG, 4032 x 3024, DC in 11 scans", folder + "/a11.jpg"},
         {"400 MB movie", folder + "/IMG_0002.MOV"},
         {"BMP of 4000 x 3000", folder + "/w.bmp"},
         {"TIFF of 4000 x 3000", folder + "/t.tif"},
@@ -347,6 +354,10 @@ int main(int argc, char** argv) {
                    gen::MakeJpegInScans(4032, 3024, 64, true, 8));
     gen::WriteFile(fileOf("progressive JPEG of 6000 x 4000"),
                    gen::MakeJpeg(6000, 4000, 0, 9, 85, true));
+    const std::string refining = gen::MakeArithmeticJpegRefiningDc(4032, 3024, 1, 64);
+    gen::WriteFile(fileOf("arithmetic JPEG, 4032 x 3024, DC refined 63 times"), refining);
+    gen::WriteFile(fileOf("arithmetic JPEG, 4032 x 3024, DC in 11 scans"),
+                   gen::MakeArithmeticJpegRefiningDc(4032, 3024, 10, 11));
     WriteMovie(fileOf("400 MB movie"), 400ull * 1000 * 1000);
     for (const char* name : {"BMP of 4000 x 3000", "BMP of 1600 x 1200"}) {
         wxImage plain(name[7] == '4' ? 4000 : 1600, name[7] == '4' ? 3000 : 1200);
@@ -478,9 +489,56 @@ int main(int argc, char** argv) {
         eight.seconds < 0.5 && eight.peakAbove / kMiB < 300 ? "ok" : "ABOVE TARGET",
         eight.made ? "thumbnails" : "fallbacks");
 
+    // 1c. 64 arithmetic-coded pictures refining their DC values again, beside 64 camera pictures,
+    // through the task; a real panorama.
+    const std::string photo = gen::ReadFile(camera);
+    std::vector<std::string> cameras, refinings;
+    for (int i = 0; i < 64; ++i) {
+        cameras.push_back(folder + "/camera_" + std::to_string(i) + ".JPG");
+        gen::WriteFile(cameras.back(), photo);
+        refinings.push_back(folder + "/refining_" + std::to_string(i) + ".JPG");
+        gen::WriteFile(refinings.back(), refining);
+    }
+    DecodeBudget::Shared().ResetPeak();
+    const TaskRun cameraRun = Thumbnails(cameras);
+    const double cameraPeak = DecodeBudget::Shared().Peak() / kMiB;
+    DecodeBudget::Shared().ResetPeak();
+    const std::uint64_t blocksBefore = ThumbnailDecoder::JpegBlocksRead();
+    const TaskRun refiningRun = Thumbnails(refinings);
+    const std::uint64_t blocksRead = ThumbnailDecoder::JpegBlocksRead() - blocksBefore;
+    const double refiningRatio = refiningRun.seconds / cameraRun.seconds;
+    std::printf(
+        "64 camera pictures through the task: %.3f s, %.1f MB above the process (budget's peak "
+        "%.1f MB), %d thumbnails\n",
+        cameraRun.seconds, cameraRun.peakAbove / kMiB, cameraPeak, cameraRun.thumbnails);
+    std::printf(
+        "64 arithmetic JPEG of %zu bytes refining DC 63 times: %.3f s (%.2fx the camera "
+        "pictures), %.1f MB above the process (budget's peak %.1f MB), %d thumbnails, %.2f "
+        "million blocks read (%.2f a picture) (targets at most 2x and under 300 MB) %s\n",
+        refining.size(), refiningRun.seconds, refiningRatio, refiningRun.peakAbove / kMiB,
+        DecodeBudget::Shared().Peak() / kMiB, refiningRun.thumbnails, blocksRead / 1e6,
+        blocksRead / 64e6,
+        refiningRatio <= 2.0 && refiningRun.peakAbove / kMiB < 300 ? "ok" : "ABOVE TARGET");
+    const std::string panorama = folder + "/IMG_PANO.JPG";
+    gen::WriteFile(panorama, gen::MakePhotoJpeg(21760, 2880, 23));
+    const Cost pano = CostOf(panorama, 5);
+    std::uint64_t panoShare = 0;
+    if (FILE* f = std::fopen(panorama.c_str(), "rb")) {
+        PictureHeader header;
+        if (PictureHeader::Read(f, &header))
+            panoShare = ThumbnailDecoder::DecodeBytes(header, FileSize(panorama));
+        std::fclose(f);
+    }
+    const double perByte = (pano.seconds / FileSize(panorama)) / (ordinary / photo.size());
+    std::printf(
+        "panorama of 21760 x 2880 (%.1f MB, baseline): %.1f ms (best %.1f), %.2fx the camera "
+        "picture's thumbnail, %.2fx per byte of the file; its share %.1f MB, %.1f MB above the "
+        "process, %s\n",
+        FileSize(panorama) / kMiB, pano.seconds * 1000, pano.best * 1000, pano.seconds / ordinary,
+        perByte, panoShare / kMiB, pano.peakAbove / kMiB, pano.made ? "thumbnail" : "FALLBACK");
+
     // 2. A camera roll: camera pictures, movies and eight copies of each hostile picture, mixed.
     std::vector<std::string> roll;
-    const std::string photo = gen::ReadFile(camera);
     for (int i = 0; i < 64; ++i) {
         roll.push_back(folder + "/roll_" + std::to_string(i) + ".JPG");
         gen::WriteFile(roll.back(), photo);
@@ -539,5 +597,5 @@ int main(int argc, char** argv) {
     gen::RemoveTree(folder);
     bench::PrintLoad("at the end");
     wxEntryCleanup();
-    return made == count && mixed.thumbnails == 64 && floors ? 0 : 1;
+    return made == count && mixed.thumbnails == 64 && pano.made && floors ? 0 : 1;
 }

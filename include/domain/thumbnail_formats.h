@@ -24,6 +24,8 @@ struct Plan {
     std::uint64_t bytes = 0;
     // libjpeg's own cap.
     std::uint64_t decoderBytes = 0;
+    // The blocks a JPEG decode may read (JpegBlockAllowance).
+    std::uint64_t jpegBlocks = 0;
     int eighths = 8;
     wxSize fit;
 };
@@ -36,6 +38,9 @@ struct JpegBlocks {
     std::uint64_t buffered = 0;
 };
 JpegBlocks CountJpegBlocks(const PictureHeader& header);
+// The blocks that the scans of a JPEG picture with dataBytes of compressed data may read, each
+// block counted once for every scan that holds it (ThumbnailDecoder::kFreeJpegBlocks).
+std::uint64_t JpegBlockAllowance(std::uint64_t dataBytes);
 
 // The plan of a decode of the picture with this header in a file of fileBytes; false when the
 // picture is not decoded (outside the limits, or of a kind that is not decoded).
@@ -46,7 +51,9 @@ bool PlanPicture(const PictureHeader& header, std::uint64_t fileBytes, Plan* pla
 std::vector<std::uint32_t> NearestPositions(std::uint32_t length, int count);
 
 // Decodes a JPEG picture at plan.eighths/8 of its size into RGB (CMYK ones as Adobe writes them,
-// with inverted values), within plan.decoderBytes.
+// with inverted values), within plan.decoderBytes and reading at most plan.jpegBlocks blocks: a
+// picture of one scan with more is damaged, one of several scans is shown from its last scan
+// that fits.
 bool DecodeJpeg(const unsigned char* data, std::size_t size, const PictureHeader& header,
                 const Plan& plan, wxImage* out);
 // Decodes a PNG picture row by row straight into its thumbnail of fit: only the sampled pixels

@@ -64,6 +64,8 @@ wxImage ThumbnailDecoder::Decode(const std::string& path, DecodeBudget& budget) 
         case PictureHeader::Kind::kJpeg: {
             // A picture cut off before its end marker would show half grey.
             const PictureHeader::JpegLayout layout = PictureHeader::WalkJpeg(bytes.data(), size);
+            // The blocks its scans may read are paid for by the compressed data alone.
+            plan.jpegBlocks = thumbnail::JpegBlockAllowance(layout.scanBytes);
             if (!layout.whole || layout.scans > kMaxScans ||
                 (!header.jpeg.arithmetic &&
                  layout.scanBytes * 8 < thumbnail::CountJpegBlocks(header).coded) ||

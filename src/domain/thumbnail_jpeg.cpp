@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "domain/thumbnail_formats.h"
 
@@ -36,14 +39,76 @@ void OnJpegProgress(j_common_ptr info) {
     if (decompress->input_scan_number > ThumbnailDecoder::kMaxScans) (*info->err->error_exit)(info);
 }
 
-// Every component has its DC values (of whatever precision the scans so far gave them).
-bool HasAllDc(const jpeg_decompress_struct& info) {
-    if (info.coef_bits == nullptr) return false;
-    for (int c = 0; c < info.num_components; ++c) {
-        if (info.coef_bits[c][0] < 0) return false;
-    }
-    return true;
+std::atomic<std::uint64_t> blocksRead{0};
+
+// The blocks one pass of the scan whose header the decoder has read goes through (an MCU's
+// blocks at the picture's edges included, which are decoded too).
+std::uint64_t ScanBlocks(const jpeg_decompress_struct& info) {
+    return static_cast<std::uint64_t>(info.MCUs_per_row) * info.MCU_rows_in_scan *
+           static_cast<std::uint64_t>(info.blocks_in_MCU);
 }
+
+// Which scans of a picture of several scans are read: those of a valid progression, as long as
+// their blocks fit the allowance. In a progressive picture every coefficient of a component is
+// first sent once (Ah 0) and then refined one bit a scan (Ah the Al before it, Al one less) down
+// to bit 0, AC coefficients only after the DC values; a scan that sends a coefficient again or
+// out of that order ends the picture, so a component's DC values take at most 14 scans (Al is at
+// most 13). In a sequential picture each component is sent once. The decoder itself only warns
+// of such scans and decodes them, every block again. Trivially destructible: it lives in the
+// frame that a decoding error jumps back to.
+class ScanGate {
+  public:
+    explicit ScanGate(std::uint64_t allowance) : left_(allowance) {
+        for (int(&component)[64] : bits_) std::fill(std::begin(component), std::end(component), -1);
+    }
+
+    // Whether the scan whose header the decoder has just read is read; its blocks are counted
+    // when it is.
+    bool Admit(const jpeg_decompress_struct& info) {
+        const std::uint64_t blocks = ScanBlocks(info);
+        if (blocks > left_) return false;
+        const bool progressive = info.progressive_mode != FALSE;
+        if (progressive && (info.Ss < 0 || info.Se < info.Ss || info.Se > 63)) return false;
+        for (int i = 0; i < info.comps_in_scan; ++i) {
+            const int c = info.cur_comp_info[i]->component_index;
+            if (c < 0 || c >= PictureHeader::JpegFrame::kMaxComponents) return false;
+            if (!progressive) {
+                if (bits_[c][0] >= 0) return false;
+                continue;
+            }
+            if (info.Ss > 0 && bits_[c][0] < 0) return false;
+            for (int k = info.Ss; k <= info.Se; ++k) {
+                const int known = bits_[c][k];
+                const bool next = known < 0 ? info.Ah == 0
+                                            : known > 0 && info.Ah == known && info.Al == known - 1;
+                if (!next) return false;
+            }
+        }
+        for (int i = 0; i < info.comps_in_scan; ++i) {
+            int* component = bits_[info.cur_comp_info[i]->component_index];
+            if (!progressive)
+                component[0] = 0;
+            else
+                std::fill(component + info.Ss, component + info.Se + 1, info.Al);
+        }
+        left_ -= blocks;
+        blocksRead += blocks;
+        return true;
+    }
+
+    // Every component has its DC values (of whatever precision the scans read gave them).
+    bool HasAllDc(int components) const {
+        for (int c = 0; c < components; ++c) {
+            if (bits_[c][0] < 0) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::uint64_t left_;
+    // The lowest bit of each coefficient sent so far; -1: not sent.
+    int bits_[PictureHeader::JpegFrame::kMaxComponents][64];
+};
 
 }  // namespace
 
@@ -86,30 +151,37 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const PictureHeader
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.scale_num = static_cast<unsigned int>(plan.eighths);
     info.scale_denom = 8;
-    // At 1/8 a block becomes one pixel, its DC value. A progressive picture sends the DC values
-    // of all blocks first: only those scans are read, up to the first scan of AC coefficients.
-    // (Some encoders send the last bit of the DC values later; the thumbnail does without it.)
+    // A picture of several scans is read scan by scan up to the last one that a valid picture
+    // of its size would have (ScanGate) and shown from there. At 1/8 a block becomes one pixel,
+    // its DC value; a progressive picture sends the DC values of all blocks first, and then only
+    // those scans are read, up to the first scan of AC coefficients. (Some encoders send the last
+    // bit of the DC values later; the thumbnail does without it.)
+    const bool severalScans = jpeg_has_multiple_scans(&info) != FALSE;
     const bool dcOnly = info.progressive_mode && plan.eighths == 1;
-    if (dcOnly) {
+    if (severalScans) {
         info.buffered_image = TRUE;
-        info.do_block_smoothing = FALSE;
+        if (dcOnly) info.do_block_smoothing = FALSE;
     }
     jpeg_start_decompress(&info);
-    if (dcOnly) {
+    if (severalScans) {
+        ScanGate gate(plan.jpegBlocks);
+        if (!gate.Admit(info)) Fail(&info);
         int shown = info.input_scan_number;
         for (;;) {
             const int read = jpeg_consume_input(&info);
             if (read == JPEG_SUSPENDED || read == JPEG_REACHED_EOI) break;
+            if (read != JPEG_REACHED_SOS) continue;
             if (info.input_scan_number > ThumbnailDecoder::kMaxScans) Fail(&info);
-            if (read == JPEG_REACHED_SOS && info.Ss > 0) {
-                // The scan just begun is not read: the output stays behind it.
-                shown = info.input_scan_number - 1;
-                break;
-            }
+            // A scan that is not admitted is not read: the output stays behind it.
+            if ((dcOnly && info.Ss > 0) || !gate.Admit(info)) break;
             shown = info.input_scan_number;
         }
-        if (shown < 1 || !HasAllDc(info)) Fail(&info);
+        if (info.progressive_mode && !gate.HasAllDc(info.num_components)) Fail(&info);
         jpeg_start_output(&info, shown);
+    } else {
+        const std::uint64_t blocks = ScanBlocks(info);
+        if (blocks > plan.jpegBlocks) Fail(&info);
+        blocksRead += blocks;
     }
     const std::size_t width = info.output_width;
     const std::size_t stride = width * 3;
@@ -131,7 +203,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const PictureHeader
         }
     }
     // The scans after the ones shown are not needed.
-    if (!dcOnly) jpeg_finish_decompress(&info);
+    if (!severalScans) jpeg_finish_decompress(&info);
     const int outWidth = static_cast<int>(info.output_width);
     const int outHeight = static_cast<int>(info.output_height);
     jpeg_destroy_decompress(&info);
@@ -142,3 +214,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, const PictureHeader
 }
 
 }  // namespace thumbnail
+
+std::uint64_t ThumbnailDecoder::JpegBlocksRead() {
+    return thumbnail::blocksRead.load();
+}

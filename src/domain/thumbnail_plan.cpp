@@ -28,6 +28,10 @@ bool PlanJpeg(const PictureHeader& header, std::uint64_t fileBytes, Plan* plan) 
     // Huffman-coded data spends at least one bit on every block; less data than that cannot hold
     // the picture its header declares (the scans themselves are measured once they are read).
     if (!f.arithmetic && fileBytes * 8 < blocks.coded) return false;
+    // Nor may its scans read more blocks than its data pays for, arithmetic coding included; at
+    // least one pass over every block is needed.
+    plan->jpegBlocks = JpegBlockAllowance(fileBytes);
+    if (blocks.buffered > plan->jpegBlocks) return false;
     plan->eighths = ThumbnailDecoder::JpegEighths(
         static_cast<int>(header.width), static_cast<int>(header.height), plan->fit.x, plan->fit.y);
     const std::uint64_t outWidth = DivUp(header.width * plan->eighths, 8);
@@ -86,13 +90,20 @@ JpegBlocks CountJpegBlocks(const PictureHeader& header) {
     return blocks;
 }
 
+std::uint64_t JpegBlockAllowance(std::uint64_t dataBytes) {
+    return ThumbnailDecoder::kFreeJpegBlocks + ThumbnailDecoder::kJpegBlocksPerByte * dataBytes;
+}
+
 bool PlanPicture(const PictureHeader& header, std::uint64_t fileBytes, Plan* plan) {
     // A GIF's thumbnail is its first frame's.
     const bool gif = header.kind == PictureHeader::Kind::kGif;
     const std::uint64_t width = gif ? header.gif.width : header.width;
     const std::uint64_t height = gif ? header.gif.height : header.height;
     const std::uint64_t pixels = width * height;
-    if (pixels == 0 || pixels > ThumbnailDecoder::kMaxPixels) return false;
+    if (pixels == 0) return false;
+    // A JPEG is bounded by what its decode holds at the scale it runs and the blocks it reads.
+    if (header.kind != PictureHeader::Kind::kJpeg && pixels > ThumbnailDecoder::kMaxPixels)
+        return false;
     if (fileBytes == 0 || fileBytes > ThumbnailDecoder::kMaxFileBytes) return false;
     plan->fit = DomainIB::FitThumbnail(static_cast<int>(width), static_cast<int>(height));
     if (plan->fit.x <= 0 || plan->fit.y <= 0) return false;

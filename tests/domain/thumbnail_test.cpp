@@ -185,10 +185,13 @@ std::uint64_t ShareOf(const std::string& path) {
 }
 
 // Pictures shaped to make a decoder spend (a few bytes declaring gigabytes, data that ends
-// early, CMYK, a PNG of 10000 x 10000, an animation, a thousand scans, a movie): each is refused
-// from its header or decoded within the memory its header declares. What the decode allocates
-// stays under the row's bound and under the share it took from the budget, which it gives
-// back; what it reads stays under the row's bound, so that a movie is not read past its header.
+// early, CMYK, a PNG of 10000 x 10000, an animation, a thousand scans, DC values refined again
+// and again, a movie): each is refused from its header or decoded within the memory its header
+// declares. What the decode allocates stays under the row's bound and under the share it took
+// from the budget, which it gives back; what it reads stays under the row's bound, so that a
+// movie is not read past its header; the JPEG blocks it decodes (each once for every scan that
+// holds it) stay under the row's bound. Panoramas, decoded at 1/8, hold a 64th of their pixels
+// and get their thumbnails.
 TEST(ThumbnailDecoder, HostilePicturesAreRefusedOrBoundedBeforeTheyAreDecoded) {
     constexpr std::uint64_t kKiB = 1024, kMiB = 1024 * 1024;
     testing_support::TempDir dir;
@@ -206,6 +209,14 @@ TEST(ThumbnailDecoder, HostilePicturesAreRefusedOrBoundedBeforeTheyAreDecoded) {
     auto withColours = [&greyBmp](const char* count) {
         return greyBmp.substr(0, 46) + std::string(count, 4) + greyBmp.substr(50);
     };
+    // A camera picture's size, in YCbCr 4:2:0: 252 x 189 MCUs of 6 blocks.
+    constexpr std::uint64_t kCameraBlocks = 252 * 189 * 6;
+    const std::string refining = gen::MakeArithmeticJpegRefiningDc(4032, 3024, 10, 11);
+    const std::uint64_t refiningAllowance =
+        ThumbnailDecoder::kFreeJpegBlocks + ThumbnailDecoder::kJpegBlocksPerByte * refining.size();
+    ASSERT_LT(refiningAllowance, 11 * kCameraBlocks);
+    const std::string panorama43 = gen::MakeJpeg(16384, 2620, 1, 21);
+    const std::string panorama63 = gen::MakeJpeg(21760, 2880, 1, 22);
     const std::string movie = std::string(
         "\0\0\0\x14"
         "ftypqt  \0\0\0\0qt  ",
@@ -217,6 +228,7 @@ TEST(ThumbnailDecoder, HostilePicturesAreRefusedOrBoundedBeforeTheyAreDecoded) {
         wxSize thumbnail;         // none: the picture is refused
         std::uint64_t maxHeap;
         std::uint64_t maxRead;
+        std::uint64_t maxBlocks = 0;
     } rows[] = {
         {"progressive JPEG declaring 10000 x 10000",
          gen::MakeJpegDeclaring(10000, 10000, true, false), 0, wxSize(), 64 * kKiB, 64 * kKiB},
@@ -229,8 +241,9 @@ TEST(ThumbnailDecoder, HostilePicturesAreRefusedOrBoundedBeforeTheyAreDecoded) {
         {"progressive JPEG declaring 6000 x 4000, over the coefficient limit",
          gen::MakeJpegDeclaring(6000, 4000, true, false) + std::string(100 * 1024, 'U'), 0,
          wxSize(), 64 * kKiB, 64 * kKiB},
+        // 75 x 57 MCUs of 10 blocks, read once.
         {"CMYK JPEG of 1200 x 900", gen::MakeCmykJpeg(1200, 900, 3), 0, wxSize(100, 75), 2 * kMiB,
-         2 * kMiB},
+         2 * kMiB, 75 * 57 * 10},
         {"PNG declaring 10000 x 10000", gen::MakePngDeclaring(10000, 10000), 0, wxSize(), 64 * kKiB,
          64 * kKiB},
         {"PNG declaring 3000 x 3000, one row of data", gen::MakePngDeclaring(3000, 3000), 0,
@@ -245,8 +258,22 @@ TEST(ThumbnailDecoder, HostilePicturesAreRefusedOrBoundedBeforeTheyAreDecoded) {
          64 * kKiB, 64 * kKiB},
         {"JPEG of 1,000 scans", gen::MakeJpegInScans(320, 240, 1000, false, 4), 0, wxSize(), kMiB,
          kMiB},
+        // Its first scan, the DC values of 100 x 75 MCUs of 6 blocks.
         {"JPEG of 60 scans, DC finished last, 1600 x 1200",
-         gen::MakeJpegInScans(1600, 1200, 60, true, 5), 0, wxSize(100, 75), 8 * kMiB, kMiB},
+         gen::MakeJpegInScans(1600, 1200, 60, true, 5), 0, wxSize(100, 75), 8 * kMiB, kMiB,
+         100 * 75 * 6},
+        // Arithmetic coding may hold a block in a small part of a bit: the data does not bound
+        // the blocks. A refinement sent again ends the picture after its first refinement ...
+        {"arithmetic JPEG declaring 4032 x 3024, its DC refinement sent 62 times more",
+         gen::MakeArithmeticJpegRefiningDc(4032, 3024, 1, 64), 0, wxSize(100, 75), 40 * kMiB,
+         64 * kKiB, 2 * kCameraBlocks},
+        // ... and a valid progression ends where the blocks its data pays for end.
+        {"arithmetic JPEG declaring 4032 x 3024, DC refined from bit 10 in 11 scans", refining, 0,
+         wxSize(100, 75), 40 * kMiB, 64 * kKiB, refiningAllowance},
+        {"baseline panorama of 16384 x 2620", panorama43, 0, DomainIB::FitThumbnail(16384, 2620),
+         panorama43.size() + 4 * kMiB, panorama43.size() + 64 * kKiB, 1024 * 164 * 6},
+        {"baseline panorama of 21760 x 2880", panorama63, 0, DomainIB::FitThumbnail(21760, 2880),
+         panorama63.size() + 4 * kMiB, panorama63.size() + 64 * kKiB, 1360 * 180 * 6},
         {"movie of 400 MB", movie, 400 * kMiB, wxSize(), 64 * kKiB, 64 * kKiB},
         {"BMP of 2000 x 1500", gen::ReadFile(dir / "plain.bmp"), 0, wxSize(), 64 * kKiB, 64 * kKiB},
         {"8-bit BMP of 40 x 30", greyBmp, 0, wxSize(100, 75), 64 * kKiB, 64 * kKiB},
@@ -271,10 +298,12 @@ TEST(ThumbnailDecoder, HostilePicturesAreRefusedOrBoundedBeforeTheyAreDecoded) {
         DecodeBudget budget(DecodeBudget::kSharedBytes);
         domain_test::AllocMeter meter;
         const std::uint64_t readBefore = BytesRead();
+        const std::uint64_t blocksBefore = ThumbnailDecoder::JpegBlocksRead();
         meter.Start();
         const wxImage image = ThumbnailDecoder::Decode(path, budget);
         meter.Stop();
         const std::uint64_t read = BytesRead() - readBefore;
+        EXPECT_LE(ThumbnailDecoder::JpegBlocksRead() - blocksBefore, r.maxBlocks);
         EXPECT_EQ(image.IsOk(), r.thumbnail != wxSize());
         if (image.IsOk()) {
             EXPECT_EQ(image.GetSize(), r.thumbnail);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -14,24 +15,27 @@ namespace gen {
 
 namespace {
 
-// RGB pixels: a gradient tinted by the seed, with a bright disc and a dark bar.
-std::vector<unsigned char> Pixels(int width, int height, std::uint32_t seed) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+// One row of RGB pixels: a gradient tinted by the seed, with a bright disc and a dark bar.
+void PixelRow(int width, int height, std::uint32_t seed, int y, unsigned char* row) {
     const int tint = static_cast<int>(seed % 200);
     const int cx = width / 3 + static_cast<int>(seed % 7), cy = height / 2;
     const int r2 = (width < height ? width : height) * (width < height ? width : height) / 16;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-            p[0] =
-                static_cast<unsigned char>((x * 255 / (width > 1 ? width - 1 : 1) + tint) & 0xFF);
-            p[1] = static_cast<unsigned char>((y * 255 / (height > 1 ? height - 1 : 1)) & 0xFF);
-            p[2] = static_cast<unsigned char>((tint * 3 + 40) & 0xFF);
-            const int dx = x - cx, dy = y - cy;
-            if (dx * dx + dy * dy < r2) p[0] = p[1] = p[2] = 240;
-            if (y > height * 3 / 4 && y < height * 4 / 5) p[0] = p[1] = p[2] = 20;
-        }
+    for (int x = 0; x < width; ++x) {
+        unsigned char* p = row + static_cast<std::size_t>(x) * 3;
+        p[0] = static_cast<unsigned char>((x * 255 / (width > 1 ? width - 1 : 1) + tint) & 0xFF);
+        p[1] = static_cast<unsigned char>((y * 255 / (height > 1 ? height - 1 : 1)) & 0xFF);
+        p[2] = static_cast<unsigned char>((tint * 3 + 40) & 0xFF);
+        const int dx = x - cx, dy = y - cy;
+        if (dx * dx + dy * dy < r2) p[0] = p[1] = p[2] = 240;
+        if (y > height * 3 / 4 && y < height * 4 / 5) p[0] = p[1] = p[2] = 20;
     }
+}
+
+// The rows of PixelRow, all of them.
+std::vector<unsigned char> Pixels(int width, int height, std::uint32_t seed) {
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        PixelRow(width, height, seed, y, &rgb[static_cast<std::size_t>(y) * width * 3]);
     return rgb;
 }
 
@@ -86,10 +90,12 @@ void Box(std::string& out, const char* type, const std::string& body) {
     out += body;
 }
 
-// Compresses rows of RGB pixels; an orientation other than 0 is written as an EXIF block (and
-// then no JFIF header), as cameras write it.
-std::string CompressRgb(int width, int height, const std::vector<unsigned char>& rgb,
-                        int orientation, int quality, bool progressive) {
+// Compresses rows of RGB pixels, each made by rows (top to bottom, once each) when the encoder
+// takes it, so that a large picture is never held whole; an orientation other than 0 is written
+// as an EXIF block (and then no JFIF header), as cameras write it.
+std::string CompressRgb(int width, int height,
+                        const std::function<void(int y, unsigned char* row)>& rows, int orientation,
+                        int quality, bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -111,9 +117,10 @@ std::string CompressRgb(int width, int height, const std::vector<unsigned char>&
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                           static_cast<unsigned>(exif.size()));
     }
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * 3);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row =
-            const_cast<JSAMPROW>(&rgb[static_cast<std::size_t>(cinfo.next_scanline) * width * 3]);
+        rows(static_cast<int>(cinfo.next_scanline), pixels.data());
+        JSAMPROW row = pixels.data();
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -128,18 +135,19 @@ std::string CompressRgb(int width, int height, const std::vector<unsigned char>&
 std::string MakeJpeg(int width, int height, int orientation, std::uint32_t seed, int quality,
                      bool progressive) {
     if (width <= 0 || height <= 0) throw std::runtime_error("bad picture size");
-    return CompressRgb(width, height, Pixels(width, height, seed), orientation, quality,
-                       progressive);
+    return CompressRgb(
+        width, height, [&](int y, unsigned char* row) { PixelRow(width, height, seed, y, row); },
+        orientation, quality, progressive);
 }
 
 std::string MakePhotoJpeg(int width, int height, std::uint32_t seed) {
     if (width <= 0 || height <= 0) throw std::runtime_error("bad picture size");
-    std::vector<unsigned char> rgb = Pixels(width, height, seed);
     // Texture and sensor noise: what makes a camera's picture several megabytes.
     std::uint32_t x = seed * 2654435761u + 12345;
-    for (int row = 0; row < height; ++row) {
+    auto rows = [&](int row, unsigned char* rgb) {
+        PixelRow(width, height, seed, row, rgb);
         for (int column = 0; column < width; ++column) {
-            unsigned char* p = &rgb[(static_cast<std::size_t>(row) * width + column) * 3];
+            unsigned char* p = &rgb[static_cast<std::size_t>(column) * 3];
             const int texture = ((column * 7 + row * 3) ^ (column * row >> 6)) & 31;
             for (int c = 0; c < 3; ++c) {
                 x ^= x << 13;
@@ -149,8 +157,8 @@ std::string MakePhotoJpeg(int width, int height, std::uint32_t seed) {
                 p[c] = static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
             }
         }
-    }
-    return CompressRgb(width, height, rgb, 1, 92, false);
+    };
+    return CompressRgb(width, height, rows, 1, 92, false);
 }
 
 std::string MakePng(int width, int height, std::uint32_t seed) {
