@@ -281,6 +281,8 @@ bool Mbdb::Parse(const std::string& folder) {
 
 bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
     rootFolder += folder;
+    // Damaged until the file was read to its end.
+    damaged = true;
     const std::string file = folder + "Manifest.mbdb";
     FILE* f = WZfopen(file.c_str(), "rb");
     if (f == nullptr) return false;
@@ -302,6 +304,7 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
     }
     Parser parser(*arena);
     bool refused = false;
+    bool cut = false;
     while (!in.AtEnd()) {
         if (records->size() >= limits.records) {
             refused = true;
@@ -310,6 +313,7 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
         auto* rec = new (*arena) MBFileRecord;
         if (!parser.ReadRecord(in, rec)) {
             ReleaseRecord(rec);
+            cut = true;
             break;
         }
         records->push_back(rec);
@@ -323,7 +327,9 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
         arena.reset(new MbdbArena);
         return false;
     }
-    return true;
+    // A file cut short keeps the records before the cut, and is damaged all the same.
+    damaged = cut;
+    return !cut;
 }
 
 const char* Mbdb::MBFileRecord::FileNameInto(char out[40]) const {

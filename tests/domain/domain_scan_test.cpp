@@ -81,7 +81,7 @@ plist_t Kind(BackupInfo* backup, std::uint32_t kind) {
 
 }  // namespace fake
 
-DataRecoveryService g_fakeTable = {fake::List, fake::FreeList, fake::Kind};
+DataRecoveryService g_fakeTable = {fake::List, fake::FreeList, fake::Kind, nullptr};
 
 TEST(LoadDevices, NoServiceOrNoBackupGivesNoDevice) {
     {
@@ -89,7 +89,7 @@ TEST(LoadDevices, NoServiceOrNoBackupGivesNoDevice) {
         EXPECT_TRUE(DomainIB::LoadDevices().empty());
     }
     DataRecoveryService empty = {[]() -> BackupInfo* { return nullptr; }, fake::FreeList,
-                                 fake::Kind};
+                                 fake::Kind, nullptr};
     BoundService bound(&empty);
     EXPECT_TRUE(DomainIB::LoadDevices().empty());
 }
