@@ -207,7 +207,7 @@ KindStatus StatusOf(const Kind& reader, std::uint32_t kind, const Mbdb* mbdb, pl
     const bool newer =
         files.newer != nullptr && mbdb != nullptr && !mbdb->FindStoredFile(files.newer).empty();
     if (reader.Failed()) {
-        const ReadFailure& failure = const_cast<Kind&>(reader).Failure();
+        const ReadFailure& failure = reader.Failure();
         status.outcome = items ? OUTCOME_READ_IN_PART : OUTCOME_UNREADABLE;
         status.cause = failure.cause;
         status.file = files.files[0];

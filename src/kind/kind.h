@@ -20,6 +20,7 @@ class Kind : public WzBase {
     // The first failure of the reader's reading; it stays for the reader's life, so a reader
     // that failed is not read again where it keeps what it read.
     ReadFailure& Failure() { return failure_; }
+    const ReadFailure& Failure() const { return failure_; }
     bool Failed() const { return failure_.Failed(); }
     // The outcome of the kind the reader serves with typeFilter (0 or 1), set by the kind
     // dispatch when the kind is asked for.

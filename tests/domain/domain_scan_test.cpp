@@ -391,6 +391,10 @@ TEST_F(GeneratedBackup, ScanDeliversTheLibrarysItemsAsRecords) {
     const auto events = Scan(device);
     ASSERT_EQ(events.size(), kKindCount);
     for (std::size_t i = 0; i < kKindCount; ++i) EXPECT_EQ(events[i].id, kScanOrder[i]);
+    // Each result carries its kind's outcome: every kind of the sample was read whole, and so
+    // was its file list.
+    for (const auto& e : events) EXPECT_EQ(e.integer, OUTCOME_READ) << e.id;
+    EXPECT_EQ(device->manifest.outcome, OUTCOME_READ);
 
     // The library answers again from what it read; compare each kind with its dictionaries.
     std::size_t total = 0;

@@ -21,6 +21,7 @@
 #include "domain/language_locale.h"
 #include "domain/picture_probe.h"
 #include "gen/backup_gen.h"
+#include "gen/hostile_db.h"
 #include "screens_fixture.h"
 #include "window/base/pv_pdf_item_grid_cell_renderer.h"
 #include "window/base/pv_photo_check_cell_render.h"
@@ -794,8 +795,8 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
              const std::string file = StoredFile(f, "HomeDomain", kSms);
              CutFile(file, gen::ReadFile(file).size() / 2);
          },
-         {{KIND_MESSAGES, "Messages (could not be read)"},
-          {KIND_SMS_ATTACHMENTS, "Sms Attachments (could not be read)"}},
+         {{KIND_MESSAGES, "Messages (unreadable)"},
+          {KIND_SMS_ATTACHMENTS, "Sms Attachments (unreadable)"}},
          {"Messages: could not be read: database damaged (Library/SMS/sms.db).",
           "Sms Attachments: could not be read: database damaged (Library/SMS/sms.db)."},
          false},
@@ -805,7 +806,7 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
              std::remove(file.c_str());
              ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
          },
-         {{KIND_CALL_HISTORY, "Call History (could not be read)"}},
+         {{KIND_CALL_HISTORY, "Call History (unreadable)"}},
          {"Call History: could not be read: not a regular file "
           "(Library/CallHistory/call_history.db)."},
          false},
@@ -814,7 +815,7 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
              std::remove(
                  StoredFile(f, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb").c_str());
          },
-         {{KIND_CONTACTS, "Contacts (could not be read)"}},
+         {{KIND_CONTACTS, "Contacts (unreadable)"}},
          {"Contacts: could not be read: stored file missing "
           "(Library/AddressBook/AddressBook.sqlitedb)."},
          false},
@@ -828,10 +829,23 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
          {"Call History: kept in Library/CallHistoryDB/CallHistory.storedata, which this program "
           "does not read."},
          false},
+        {"a message database over its allowance",
+         [kSms](const std::string& f) {
+             gen::WriteFile(StoredFile(f, "HomeDomain", kSms), gen::OneHandleSmsDb(3000, 3000));
+         },
+         {{KIND_MESSAGES, "Messages (unreadable)"}},
+         {"Messages: could not be read: over its allowance (Library/SMS/sms.db)."},
+         false},
+        {"Manifest.mbdb cut in half",
+         [](const std::string& f) {
+             CutFile(f + "Manifest.mbdb", gen::ReadFile(f + "Manifest.mbdb").size() / 2);
+         },
+         {{KIND_CALL_HISTORY, "Call History (unreadable)"}},
+         {"Call History: could not be read: file list damaged (Manifest.mbdb)."},
+         true},
         {"Manifest.mbdb cut to 100 bytes",
          [](const std::string& f) { CutFile(f + "Manifest.mbdb", 100); },
-         {{KIND_CALL_HISTORY, "Call History (could not be read)"},
-          {KIND_PHOTOS, "Photos (could not be read)"}},
+         {{KIND_CALL_HISTORY, "Call History (unreadable)"}, {KIND_PHOTOS, "Photos (unreadable)"}},
          {"Call History: could not be read: file list damaged (Manifest.mbdb)."},
          true},
         {"the iOS 5 sample, read whole", nullptr, {}, {}, false},
@@ -871,6 +885,16 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
             for (const std::string& line : c.lines)
                 EXPECT_NE(report.find("\n" + line), std::string::npos) << report;
         }
+        // The labels that say why fit the tree.
+        auto fits = [&] {
+            PvTreeCtrl* tree = kind_->GetTree();
+            for (const auto& l : c.labels) {
+                wxRect rect;
+                ASSERT_TRUE(tree->GetBoundingRect(kind_->GetKindItem(l.first), rect, true));
+                EXPECT_LE(rect.GetRight(), tree->GetClientSize().GetWidth())
+                    << Utf8(tree->GetItemText(kind_->GetKindItem(l.first)));
+            }
+        };
         auto labels = [&] {
             for (const auto& l : c.labels)
                 EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(l.first))),
@@ -883,6 +907,7 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
             }
         };
         labels();
+        fits();
         if (!c.damage) {
             for (std::uint32_t k = 0; k < kKindCount; ++k)
                 EXPECT_EQ(device->outcomes[k].outcome, OUTCOME_READ) << k;
@@ -904,6 +929,7 @@ TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
             EXPECT_TRUE(label.EndsWith(wxS("(nicht lesbar)")) ||
                         label.EndsWith(wxS("(nicht gelesen)")))
                 << Utf8(label);
+            fits();
             german.reset();
             kind_->UpdateLanguage();
             labels();

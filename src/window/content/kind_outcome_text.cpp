@@ -17,7 +17,7 @@ wxString KindOutcomeText::TreeLabel(std::uint32_t kind, const Device* device) {
     if (status.Whole()) return CountLabel(name, count);
     if (count > 0) return name + wxString::Format(wxS(" (%d, %s)"), count, _("in part"));
     if (status.outcome == OUTCOME_NOT_READ_HERE) return name + wxS(" (") + _("not read") + wxS(")");
-    return name + wxS(" (") + _("could not be read") + wxS(")");
+    return name + wxS(" (") + _("unreadable") + wxS(")");
 }
 
 wxString KindOutcomeText::Cause(std::int32_t cause) {

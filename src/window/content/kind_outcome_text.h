@@ -16,7 +16,7 @@ class KindOutcomeText {
 
     // The tree label of a kind: its name alone while its result has not arrived (device null, or
     // no result yet), else its name and, in parentheses, its count, its count with the mark of a
-    // kind read in part, or that it could not be read or is not read.
+    // kind read in part, or that it is unreadable or not read; short enough for the tree.
     static wxString TreeLabel(std::uint32_t kind, const Device* device);
     // The label of a kind read whole: the name, a blank and the count in parentheses.
     static wxString CountLabel(const wxString& name, int count);
