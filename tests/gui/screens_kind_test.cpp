@@ -81,6 +81,9 @@ TEST_F(KindScreen, ScanLabelsEveryKindWithItsCountAndEndsWithBackEnabled) {
     EXPECT_TRUE(kind_->IsShown());
     EXPECT_FALSE(kind_->GetBackButton()->IsEnabled());
     EXPECT_EQ(kind_->GetTotalJobs(), 11);
+    // No result has been handled yet: no kind shows a count.
+    for (std::uint32_t k = 0; k < kKindCount; ++k)
+        EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(k))), kNames[k]);
     ASSERT_TRUE(WaitIdle());
 
     Device* device = kind_->GetDevice();
