@@ -15,6 +15,7 @@
 #include "ib/wz_ib.h"
 
 class wxEvtHandler;
+class wxThreadEvent;
 
 class DomainIB {
   public:
@@ -30,9 +31,14 @@ class DomainIB {
     static DataRecoveryService* GetService();
     static void UseService(DataRecoveryService* service);
 
-    // One new Device per listed backup, in the library's order; empty when there is none.
-    // GUI thread, once per run.
+    // One new Device per listed backup, in the library's order, each with its file list's
+    // outcome; empty when there is none. GUI thread, once per run.
     static std::vector<Device*> LoadDevices();
+    // The library's outcome of a kind of backup (KIND_MANIFEST: its file list) from what the
+    // library kept; OUTCOME_NOT_ASKED when it has none. Reads nothing.
+    static KindReadStatus GetKindStatus(BackupInfo* backup, std::uint32_t kind);
+    // The outcome that a KindResultEvent carries beside its records.
+    static KindReadStatus StatusOfResult(const wxThreadEvent& event);
 
     // The node's string value decoded from UTF-8 (bad bytes become U+FFFD); empty for null, for
     // a node that is not a string and for an empty string.
@@ -46,8 +52,9 @@ class DomainIB {
     static void* ConvertKindData(std::uint32_t kind, plist_t list);
 
     // The kind readers: ask the library for one kind of the device's backup, convert, free the
-    // property list and queue one KindResultEvent (id = eventId, payload = the new vector) to
-    // target. A kind without data still sends an empty vector.
+    // property list and queue one KindResultEvent (id = eventId, payload = the new vector, with
+    // the kind's outcome: StatusOfResult) to target. A kind without data still sends an empty
+    // vector.
     static void ReadCallHistory(Device* device, wxEvtHandler* target);
     static void ReadContacts(Device* device, wxEvtHandler* target);
     static void ReadMessages(Device* device, wxEvtHandler* target);

@@ -154,6 +154,21 @@ using CalendarList = std::vector<Calendar*>;
 using VoiceMemosList = std::vector<VoiceMemos*>;
 using PhotoList = std::vector<Photo*>;
 
+// What became of one kind of a backup (or of its file list), as the library reported it: a
+// KindOutcome, a ReadCause and the device path the cause concerns.
+struct KindReadStatus {
+    std::int32_t outcome = OUTCOME_NOT_ASKED;
+    std::int32_t cause = CAUSE_NONE;
+    wxString file;
+
+    // Whether the kind was read whole, or holds nothing because the phone had nothing. A result
+    // without any outcome (a library that reports none) counts as read whole.
+    bool Whole() const {
+        return outcome == OUTCOME_NOT_ASKED || outcome == OUTCOME_READ ||
+               outcome == OUTCOME_NOT_IN_BACKUP;
+    }
+};
+
 // One backup of the backup list, with the records that the scan delivered per kind.
 //
 // Each kind's slot holds the kind's record vector: null while the kind's result has not arrived,
@@ -190,6 +205,10 @@ class Device : public WzBase {
     wxString serialNumber;
     std::int32_t isEncrypted = 0;
     BackupInfo* backup = nullptr;  // the library's node; not owned
+    // The file list's outcome, from the listing; its kinds' outcomes, each set with the kind's
+    // result. The screens build every text about a kind from these.
+    KindReadStatus manifest;
+    KindReadStatus outcomes[kKindCount];
 
   private:
     void* results[kKindCount];

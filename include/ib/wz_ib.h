@@ -26,6 +26,42 @@ enum RecoveryKind : std::uint32_t {
     KIND_PHOTOS = 10,
 };
 constexpr std::uint32_t kKindCount = 11;
+// GetKindStatus with this number answers for the backup's file list, Manifest.mbdb.
+constexpr std::uint32_t KIND_MANIFEST = 0x100;
+
+// What became of a kind of a backup, or of its file list (GetKindStatus).
+enum KindOutcome : std::int32_t {
+    OUTCOME_NOT_ASKED = 0,      // the kind has not been asked for yet
+    OUTCOME_READ = 1,           // read whole (no items when the phone had none in its file)
+    OUTCOME_NOT_IN_BACKUP = 2,  // the kind's file is not in a sound file list: the phone had none
+    OUTCOME_NOT_READ_HERE = 3,  // the file list holds the newer file of the kind, which this
+                                // reader does not read, and not the one it reads
+    OUTCOME_READ_IN_PART = 4,   // the items before a failure were read; cause says why
+    OUTCOME_UNREADABLE = 5,     // nothing could be read; cause says why
+};
+
+// Why a kind was not read whole.
+enum ReadCause : std::int32_t {
+    CAUSE_NONE = 0,
+    CAUSE_FILE_MISSING = 1,       // the file list names a stored file that is not there
+    CAUSE_NOT_REGULAR_FILE = 2,   // a link, FIFO, device or folder stands in its place
+    CAUSE_NOT_DATABASE = 3,       // the stored file is no database (empty, or other bytes)
+    CAUSE_DATABASE_DAMAGED = 4,   // the database is damaged (cut short, pages broken)
+    CAUSE_OVER_ALLOWANCE = 5,     // reading it took more than its size allows
+    CAUSE_PLIST_OVER_BOUNDS = 6,  // the property list is larger than a property list may be
+    CAUSE_PLIST_UNREADABLE = 7,   // the property list is damaged or beyond its bounds
+    CAUSE_MANIFEST_DAMAGED = 8,   // the backup's file list, Manifest.mbdb, is damaged
+    CAUSE_NEWER_FILE = 9,         // kept in a newer file that this program does not read
+};
+
+// The outcome of one kind. The texts are the library's own constants: they stay valid for the
+// whole run and are never freed.
+struct KindStatus {
+    std::int32_t outcome;  // a KindOutcome
+    std::int32_t cause;    // a ReadCause; CAUSE_NONE when read whole or not in the backup
+    const char* file;      // the device path the cause concerns ("Library/SMS/sms.db"), or null
+    const char* text;      // the cause in English words, or null
+};
 
 // Reader classes; opaque to callers.
 namespace ib {
@@ -73,6 +109,10 @@ struct DataRecoveryService {
     // kind above 10). The caller frees the result with plist_free. Calls that reach one backup
     // must not overlap.
     plist_t (*GetKindData)(BackupInfo* backup, std::uint32_t kind);
+    // What became of a kind that GetKindData was asked for, from what the reader kept: nothing
+    // is read again. KIND_MANIFEST answers for the file list from the listing on. False, with
+    // OUTCOME_NOT_ASKED, for a kind not asked for yet, a kind above 10 or a null backup.
+    bool (*GetKindStatus)(BackupInfo* backup, std::uint32_t kind, KindStatus* status);
 };
 
 // A new service table; the caller releases it with FreeiDeviceBackupService.

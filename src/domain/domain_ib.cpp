@@ -26,8 +26,12 @@ void ReadKind(Device* device, wxEvtHandler* target, std::uint32_t kind, int even
         DeleteKindRecords(kind, records);
         return;
     }
+    const KindReadStatus status = DomainIB::GetKindStatus(backup, kind);
     auto* event = new wxThreadEvent(wxEVT_THREAD, eventId);
-    event->SetInt(0);
+    // The kind's outcome travels with its records: integer, extra long and text.
+    event->SetInt(status.outcome);
+    event->SetExtraLong(status.cause);
+    event->SetString(status.file);
     SetEventPointer(*event, records);
     target->QueueEvent(event);
 }
@@ -63,8 +67,30 @@ std::vector<Device*> DomainIB::LoadDevices() {
         device->lastBackupDate = StringUtil::FromUtf8(node->lastBackupDate);
         device->serialNumber = StringUtil::FromUtf8(node->serialNumber);
         device->isEncrypted = node->isEncrypted;
+        device->manifest = GetKindStatus(node, KIND_MANIFEST);
     }
     return devices;
+}
+
+KindReadStatus DomainIB::GetKindStatus(BackupInfo* backup, std::uint32_t kind) {
+    KindReadStatus status;
+    KindStatus reported{OUTCOME_NOT_ASKED, CAUSE_NONE, nullptr, nullptr};
+    if (g_service == nullptr || g_service->GetKindStatus == nullptr || backup == nullptr ||
+        !g_service->GetKindStatus(backup, kind, &reported)) {
+        return status;
+    }
+    status.outcome = reported.outcome;
+    status.cause = reported.cause;
+    status.file = StringUtil::FromUtf8(reported.file);
+    return status;
+}
+
+KindReadStatus DomainIB::StatusOfResult(const wxThreadEvent& event) {
+    KindReadStatus status;
+    status.outcome = event.GetInt();
+    status.cause = static_cast<std::int32_t>(event.GetExtraLong());
+    status.file = event.GetString();
+    return status;
 }
 
 wxString DomainIB::GetPlistString(plist_t node) {

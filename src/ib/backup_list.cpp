@@ -10,6 +10,7 @@
 #include "base/wz_base.h"
 #include "ib/ib_util.h"
 #include "ib/plist_guard.h"
+#include "ib/read_outcome.h"
 #include "kind/calendar/calendar.h"
 #include "kind/call/call_history.h"
 #include "kind/contact/contact.h"
@@ -149,21 +150,124 @@ bool FreeBackupList(BackupInfo* head) {
     return false;
 }
 
-plist_t GetKindData(BackupInfo* backup, std::uint32_t kind) {
-    if (backup == nullptr || kind >= kKindCount) return nullptr;
-    struct Entry {
-        Kind* reader;
-        int typeFilter;
-    };
-    const Entry table[kKindCount] = {
+namespace {
+
+struct KindEntry {
+    Kind* reader;
+    int typeFilter;
+};
+
+KindEntry EntryOf(BackupInfo* backup, std::uint32_t kind) {
+    const KindEntry table[kKindCount] = {
         {backup->callHistory, 0},   {backup->contact, 0},  {backup->sms, 0},
         {backup->smsAttachment, 0}, {backup->note, 0},     {backup->history, 0},
         {backup->calendar, 1},      {backup->calendar, 0}, {backup->recording, 0},
         {backup->photo, 1},         {backup->photo, 0},
     };
-    const Entry& e = table[kind];
+    return table[kind];
+}
+
+// The device files a kind reads, and the newer file of the kind that no reader reads (the phone
+// keeps its calls and Safari's history there from iOS 8 on).
+struct KindFiles {
+    const char* files[2];
+    const char* newer;
+};
+const KindFiles kKindFiles[kKindCount] = {
+    {{"Library/CallHistory/call_history.db", nullptr},
+     "Library/CallHistoryDB/CallHistory.storedata"},
+    {{"Library/AddressBook/AddressBook.sqlitedb", nullptr}, nullptr},
+    {{"Library/SMS/sms.db", nullptr}, nullptr},
+    {{"Library/SMS/sms.db", nullptr}, nullptr},
+    {{"Library/Notes/notes.sqlite", nullptr}, nullptr},
+    {{"Library/Safari/History.plist", "Library/Safari/Bookmarks.db"}, "Library/Safari/History.db"},
+    {{"Library/Calendar/Calendar.sqlitedb", nullptr}, nullptr},
+    {{"Library/Calendar/Calendar.sqlitedb", nullptr}, nullptr},
+    {{"Media/Recordings/Recordings.db", nullptr}, nullptr},
+    {{"Media/PhotoData/Photos.sqlite", nullptr}, nullptr},
+    {{"Media/PhotoData/Photos.sqlite", nullptr}, nullptr},
+};
+const char kManifestFile[] = "Manifest.mbdb";
+
+// The outcome of a kind from what its reader kept, the items it gave and the file list.
+KindStatus StatusOf(const Kind& reader, std::uint32_t kind, const Mbdb* mbdb, plist_t data) {
+    KindStatus status{OUTCOME_READ, CAUSE_NONE, nullptr, nullptr};
+    const bool items = data != nullptr && plist_get_node_type(data) == PLIST_ARRAY &&
+                       plist_array_get_size(data) > 0;
+    const KindFiles& files = kKindFiles[kind];
+    std::string stored[2];
+    int wanted = 0;
+    int found = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (files.files[i] == nullptr) continue;
+        ++wanted;
+        if (mbdb != nullptr) stored[i] = mbdb->FindStoredFile(files.files[i]);
+        if (!stored[i].empty()) ++found;
+    }
+    const bool newer =
+        files.newer != nullptr && mbdb != nullptr && !mbdb->FindStoredFile(files.newer).empty();
+    if (reader.Failed()) {
+        const ReadFailure& failure = reader.Failure();
+        status.outcome = items ? OUTCOME_READ_IN_PART : OUTCOME_UNREADABLE;
+        status.cause = failure.cause;
+        status.file = files.files[0];
+        for (int i = 0; i < 2; ++i) {
+            if (!stored[i].empty() && stored[i] == failure.storedFile) status.file = files.files[i];
+        }
+    } else if (mbdb != nullptr && mbdb->Damaged() && found < wanted) {
+        // A file not found in a damaged file list may lie beyond the damage.
+        status.outcome = items ? OUTCOME_READ_IN_PART : OUTCOME_UNREADABLE;
+        status.cause = CAUSE_MANIFEST_DAMAGED;
+        status.file = kManifestFile;
+    } else if (newer && stored[0].empty()) {
+        status.outcome = OUTCOME_NOT_READ_HERE;
+        status.cause = CAUSE_NEWER_FILE;
+        status.file = files.newer;
+    } else if (found == 0) {
+        status.outcome = OUTCOME_NOT_IN_BACKUP;
+    }
+    status.text = ReadCauseText(status.cause);
+    return status;
+}
+
+}  // namespace
+
+plist_t GetKindData(BackupInfo* backup, std::uint32_t kind) {
+    if (backup == nullptr || kind >= kKindCount) return nullptr;
+    const KindEntry e = EntryOf(backup, kind);
     if (e.reader == nullptr) return nullptr;
-    return CheckedPtr(e.reader)->GetData(backup->mbdb, e.typeFilter);
+    Kind* reader = CheckedPtr(e.reader);
+    plist_t data = nullptr;
+    {
+        ReadScope scope(&reader->Failure());
+        data = reader->GetData(backup->mbdb, e.typeFilter);
+    }
+    reader->Status(e.typeFilter) = StatusOf(*reader, kind, backup->mbdb, data);
+    return data;
+}
+
+bool GetKindStatus(BackupInfo* backup, std::uint32_t kind, KindStatus* status) {
+    if (status == nullptr) return false;
+    *status = KindStatus{OUTCOME_NOT_ASKED, CAUSE_NONE, nullptr, nullptr};
+    if (backup == nullptr) return false;
+    if (kind == KIND_MANIFEST) {
+        if (backup->mbdb == nullptr) return false;
+        const Mbdb* mbdb = CheckedPtr(backup->mbdb);
+        status->outcome = OUTCOME_READ;
+        if (mbdb->Damaged()) {
+            status->outcome =
+                mbdb->GetRecords()->empty() ? OUTCOME_UNREADABLE : OUTCOME_READ_IN_PART;
+            status->cause = CAUSE_MANIFEST_DAMAGED;
+            status->file = kManifestFile;
+            status->text = ReadCauseText(CAUSE_MANIFEST_DAMAGED);
+        }
+        return true;
+    }
+    if (kind >= kKindCount) return false;
+    const KindEntry e = EntryOf(backup, kind);
+    if (e.reader == nullptr) return false;
+    *status = CheckedPtr(e.reader)->Status(e.typeFilter);
+    return status->outcome != OUTCOME_NOT_ASKED;
 }
 
 }  // namespace ib

@@ -13,6 +13,7 @@ BackupInfo* ListBackups();
 BackupInfo* ListBackupsIn(const char* root);
 bool FreeBackupList(BackupInfo* head);
 plist_t GetKindData(BackupInfo* backup, std::uint32_t kind);
+bool GetKindStatus(BackupInfo* backup, std::uint32_t kind, KindStatus* status);
 
 // Fills deviceName, lastBackupDate, serialNumber and isEncrypted from the node's folder.
 void ReadBackupProperties(BackupInfo* node);

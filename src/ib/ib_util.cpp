@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "ib/plist_guard.h"
+#include "ib/read_outcome.h"
 #include "util/wz_tool.h"
 
 namespace ib {
@@ -65,11 +66,16 @@ int IsBinaryPlist(const char* path) {
 plist_t ReadPlistFile(const char* path) {
     // One open: the size, the bytes and their form all come from the file that was opened.
     FILE* f = WZfopen(path, "rb");
-    if (f == nullptr) return nullptr;
+    if (f == nullptr) {
+        if (path != nullptr) NoteReadFailure(CauseOfUnopened(path), path);
+        return nullptr;
+    }
     struct stat st;
     if (fstat(fileno(f), &st) != 0 || st.st_size <= 0 ||
         static_cast<std::uint64_t>(st.st_size) > kPlistMaxBytes) {
         std::fclose(f);
+        const bool over = st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > kPlistMaxBytes;
+        NoteReadFailure(over ? CAUSE_PLIST_OVER_BOUNDS : CAUSE_PLIST_UNREADABLE, path);
         return nullptr;
     }
     const size_t size = static_cast<size_t>(st.st_size);
@@ -83,6 +89,7 @@ plist_t ReadPlistFile(const char* path) {
     buffer[got] = 0;
     plist_t root = ParsePlistGuarded(buffer, got);
     std::free(buffer);
+    if (root == nullptr) NoteReadFailure(CAUSE_PLIST_UNREADABLE, path);
     return root;
 }
 

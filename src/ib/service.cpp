@@ -10,6 +10,7 @@ WZ_IB_API DataRecoveryService* CreateDataRecoveryService() {
     service->ListBackups = &ib::ListBackups;
     service->FreeBackupList = &ib::FreeBackupList;
     service->GetKindData = &ib::GetKindData;
+    service->GetKindStatus = &ib::GetKindStatus;
     return service;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ib/read_outcome.h"
 #include "kind/descriptor_vfs.h"
 #include "util/wz_tool.h"
 
@@ -73,6 +74,23 @@ std::string ColumnText(sqlite3_stmt* stmt, int i) {
                            : std::string();
 }
 
+// The cause of a failed prepare or step. A prepare that fails for a table or column the file
+// lacks (SQLITE_ERROR) is the reader's probe of an older schema, no failure of the file.
+std::int32_t CauseOf(int rc, bool prepare) {
+    switch (rc & 0xFF) {
+        case SQLITE_ERROR:
+            return prepare ? CAUSE_NONE : CAUSE_DATABASE_DAMAGED;
+        case SQLITE_NOTADB:
+            return CAUSE_NOT_DATABASE;
+        case SQLITE_INTERRUPT:
+        case SQLITE_TOOBIG:
+        case SQLITE_NOMEM:
+            return CAUSE_OVER_ALLOWANCE;
+        default:
+            return CAUSE_DATABASE_DAMAGED;
+    }
+}
+
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
     const std::size_t n = std::strlen(prefix);
     return text.size() >= n && sqlite3_strnicmp(text.c_str(), prefix, static_cast<int>(n)) == 0;
@@ -99,17 +117,21 @@ std::string SqliteDb::ImmutableUri(const std::string& path) {
     return uri;
 }
 
-SqliteDb::SqliteDb(const std::string& path, std::initializer_list<const char*> uses) {
+SqliteDb::SqliteDb(const std::string& path, std::initializer_list<const char*> uses) : path_(path) {
     // Only a regular file of the backup folder is a database: SQLite would treat a missing file
     // as empty, block on a FIFO and follow a link out of the folder. The open here refuses all
     // of these without blocking, and SQLite reads what it opened.
     const char* vfs = DescriptorVfs::Name();
     if (vfs == nullptr) return;
     const int fd = WZOpenRegular(path.c_str());
-    if (fd < 0) return;
+    if (fd < 0) {
+        NoteReadFailure(CauseOfUnopened(path), path);
+        return;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_size == 0) {
         close(fd);
+        NoteReadFailure(CAUSE_NOT_DATABASE, path);
         return;
     }
     const std::string uri = DescriptorVfs::Uri(path, fd);
@@ -119,6 +141,7 @@ SqliteDb::SqliteDb(const std::string& path, std::initializer_list<const char*> u
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
+        NoteReadFailure(CAUSE_NOT_DATABASE, path);
         return;
     }
     for (const Limit& limit : kLimits) sqlite3_limit(db_, limit.id, limit.value);
@@ -138,8 +161,13 @@ SqliteDb::SqliteDb(const std::string& path, std::initializer_list<const char*> u
                  nullptr);
     for (const char* use : uses) {
         if (use != nullptr && !UsesArePlain(use)) {
+            // A file whose schema cannot be read is no database or a damaged one; one that
+            // holds what a device does not write reads as a damaged one.
+            const int rc = sqlite3_errcode(db_);
             sqlite3_close(db_);
             db_ = nullptr;
+            NoteReadFailure(rc == SQLITE_NOTADB ? CAUSE_NOT_DATABASE : CAUSE_DATABASE_DAMAGED,
+                            path);
             return;
         }
     }
@@ -184,12 +212,19 @@ bool SqliteDb::WithinAllowance() const {
 }
 
 bool SqliteDb::ExecRows(const char* sql, RowsCallback callback, void* context) {
-    if (db_ == nullptr) return false;
+    if (db_ == nullptr) return false;  // the open noted why
     const char* rest = sql;
     while (rest != nullptr && *rest != 0) {
-        if (!WithinAllowance()) return false;
+        if (!WithinAllowance()) {
+            NoteReadFailure(CAUSE_OVER_ALLOWANCE, path_);
+            return false;
+        }
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, rest, -1, &stmt, &rest) != SQLITE_OK) return false;
+        const int prepared = sqlite3_prepare_v2(db_, rest, -1, &stmt, &rest);
+        if (prepared != SQLITE_OK) {
+            NoteReadFailure(CauseOf(prepared, true), path_);
+            return false;
+        }
         if (stmt == nullptr) continue;  // blanks or a comment
         const Row row(this, stmt, sqlite3_column_count(stmt));
         int rc;
@@ -203,7 +238,13 @@ bool SqliteDb::ExecRows(const char* sql, RowsCallback callback, void* context) {
             }
         }
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) return false;
+        if (rc != SQLITE_DONE) {
+            // A callback that stops the rows is no failure of the file.
+            if (rc != SQLITE_ABORT || !WithinAllowance())
+                NoteReadFailure(rc == SQLITE_ABORT ? CAUSE_OVER_ALLOWANCE : CauseOf(rc, false),
+                                path_);
+            return false;
+        }
     }
     return true;
 }

@@ -92,7 +92,8 @@ class SqliteDb {
     // Runs one SQL text, handing every row to callback in the order SQLite returns them.
     // Returns false when the database is not open, the query fails or the database has used up
     // what its size allows (then this and every later query fails); rows handed over before a
-    // failure stay handed over.
+    // failure stay handed over. A failure of the file (not a table or column it lacks) is noted
+    // in the current ReadScope, as is a file that could not be opened.
     bool ExecRows(const char* sql, RowsCallback callback, void* context);
 
     // What the queries took so far, and what the file allows.
@@ -110,6 +111,7 @@ class SqliteDb {
     static int OnProgress(void* self);
     bool WithinAllowance() const;
 
+    std::string path_;
     sqlite3* db_ = nullptr;
     Cost spent_;
     Cost allowed_;

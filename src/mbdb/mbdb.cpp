@@ -282,6 +282,8 @@ bool Mbdb::Parse(const std::string& folder) {
 
 bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
     rootFolder += folder;
+    // Damaged until the file was read to its end.
+    damaged = true;
     const std::string file = folder + "Manifest.mbdb";
     FILE* f = WZfopen(file.c_str(), "rb");
     if (f == nullptr) return false;
@@ -303,6 +305,7 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
     }
     Parser parser(*arena);
     bool refused = false;
+    bool cut = false;
     while (!in.AtEnd()) {
         if (records->size() >= limits.records) {
             refused = true;
@@ -311,6 +314,7 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
         auto* rec = new (*arena) MBFileRecord;
         if (!parser.ReadRecord(in, rec)) {
             ReleaseRecord(rec);
+            cut = true;
             break;
         }
         records->push_back(rec);
@@ -326,7 +330,9 @@ bool Mbdb::Parse(const std::string& folder, const Limits& limits) {
         longestPath = 0;
         return false;
     }
-    return true;
+    // A file cut short keeps the records before the cut, and is damaged all the same.
+    damaged = cut;
+    return !cut;
 }
 
 const char* Mbdb::MBFileRecord::FileNameInto(char out[40]) const {

@@ -127,10 +127,12 @@ class Mbdb : public WzBase {
     };
 
     // Reads folder + "Manifest.mbdb" (folder ends with '/'). False when the file cannot be opened,
-    // its header is wrong or it exceeds the limits; a record cut short ends the parse and is
-    // dropped.
+    // its header is wrong, it exceeds the limits or it is cut short: a record cut short ends the
+    // parse and is dropped, and the records before it stay.
     bool Parse(const std::string& folder);
     bool Parse(const std::string& folder, const Limits& limits);
+    // Whether the last Parse could not read the file whole: a file list that may lack any file.
+    bool Damaged() const { return damaged; }
 
     std::string GetRootFolder() const { return rootFolder; }
     // Every complete record in file order; owned by the manifest.
@@ -175,6 +177,7 @@ class Mbdb : public WzBase {
     mutable std::vector<std::uint32_t> pathIndex;   // positions in records
     mutable std::vector<std::uint64_t> pathHashes;  // each entry's path hash
     mutable bool indexBuilt = false;
+    bool damaged = false;
     mutable std::size_t indexSteps = 0;
     std::size_t longestPath = 0;
     std::unique_ptr<MbdbArena> arena;

@@ -26,6 +26,10 @@ const Rule kRules[] = {
     {"Library/Safari/History.plist"sv, false, {"HomeDomain"sv, {}}},
     {"Library/Safari/Bookmarks.db"sv, false, {"HomeDomain"sv, {}}},
     {"Library/CallHistory/call_history.db"sv, false, {"WirelessDomain"sv, {}}},
+    // The newer files of calls and of Safari's history (iOS 8 and later), which no reader reads:
+    // looked for only to tell that the phone keeps its calls or history there.
+    {"Library/CallHistoryDB/CallHistory.storedata"sv, false, {"HomeDomain"sv, {}}},
+    {"Library/Safari/History.db"sv, false, {"AppDomain-com.apple.mobilesafari"sv, {}}},
     {"Library/SMS/Attachments/"sv, true, {"MediaDomain"sv, {}}},
     {"Library/SMS/Parts/"sv, true, {"MediaDomain"sv, {}}},
     {"Media/Recordings/"sv, true, {"MediaDomain"sv, {}}},

@@ -81,7 +81,7 @@ plist_t Kind(BackupInfo* backup, std::uint32_t kind) {
 
 }  // namespace fake
 
-DataRecoveryService g_fakeTable = {fake::List, fake::FreeList, fake::Kind};
+DataRecoveryService g_fakeTable = {fake::List, fake::FreeList, fake::Kind, nullptr};
 
 TEST(LoadDevices, NoServiceOrNoBackupGivesNoDevice) {
     {
@@ -89,7 +89,7 @@ TEST(LoadDevices, NoServiceOrNoBackupGivesNoDevice) {
         EXPECT_TRUE(DomainIB::LoadDevices().empty());
     }
     DataRecoveryService empty = {[]() -> BackupInfo* { return nullptr; }, fake::FreeList,
-                                 fake::Kind};
+                                 fake::Kind, nullptr};
     BoundService bound(&empty);
     EXPECT_TRUE(DomainIB::LoadDevices().empty());
 }
@@ -391,6 +391,10 @@ TEST_F(GeneratedBackup, ScanDeliversTheLibrarysItemsAsRecords) {
     const auto events = Scan(device);
     ASSERT_EQ(events.size(), kKindCount);
     for (std::size_t i = 0; i < kKindCount; ++i) EXPECT_EQ(events[i].id, kScanOrder[i]);
+    // Each result carries its kind's outcome: every kind of the sample was read whole, and so
+    // was its file list.
+    for (const auto& e : events) EXPECT_EQ(e.integer, OUTCOME_READ) << e.id;
+    EXPECT_EQ(device->manifest.outcome, OUTCOME_READ);
 
     // The library answers again from what it read; compare each kind with its dictionaries.
     std::size_t total = 0;

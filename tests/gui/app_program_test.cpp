@@ -179,7 +179,13 @@ class AppProgram : public ::testing::Test {
     }
 
     int KindCount(int kind) const {
-        return KindTreePane::CountInLabel(kind_->GetTree()->GetItemText(KindItem(kind)));
+        // The number between the label's last "(" and the ")" after it.
+        const wxString label = kind_->GetTree()->GetItemText(KindItem(kind));
+        long count = 0;
+        const int open = label.Find(wxS('('), true);
+        if (open == wxNOT_FOUND || !label.Mid(open + 1).BeforeFirst(wxS(')')).ToLong(&count))
+            return 0;
+        return static_cast<int>(count);
     }
 
     // Clicks the kind's item in the tree and waits until its view is filled.

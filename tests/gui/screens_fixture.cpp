@@ -111,6 +111,7 @@ void ScreensTest::Build(const std::vector<gen::SampleOptions>& backups,
     for (std::size_t i = 1; i < backups.size(); ++i) {
         backup_->AddBackup(backups[i], std::string(38, '0') + "b" + std::to_string(i % 10));
     }
+    if (damage_) damage_(backup_->BackupFolder());
     DomainIB::CreateService();
     ASSERT_NE(DomainIB::GetService(), nullptr);
 

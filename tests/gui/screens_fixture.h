@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class ScreensTest : public ::testing::Test {
     // A left click on a grid cell as the grid reports it (the handlers bound on the grid run).
     static void ClickCell(RkGrid* grid, int row, int col);
 
+    // Applied by Build to the first backup's folder (ending with '/') before the list is read:
+    // damage as an interrupted copy or a failing disk leaves it.
+    std::function<void(const std::string& folder)> damage_;
     std::unique_ptr<gui_test::GeneratedBackup> backup_;
     wxFrame* frame_ = nullptr;
     wxBitmap* kindBackground_ = nullptr;

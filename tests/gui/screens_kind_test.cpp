@@ -3,6 +3,7 @@
 // bubbles; thumbnails arrive in batches; Recover without checks, with a cancelled folder and into
 // a real folder; Back and the next visit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/checkbox.h>
 #include <wx/ffile.h>
 #include <wx/gauge.h>
@@ -19,7 +20,10 @@
 #include "domain/kind_obj.h"
 #include "domain/language_locale.h"
 #include "domain/picture_probe.h"
+#include "gen/backup_gen.h"
+#include "gen/hostile_db.h"
 #include "screens_fixture.h"
+#include "window/base/pv_pdf_item_grid_cell_renderer.h"
 #include "window/base/pv_photo_check_cell_render.h"
 #include "window/base/pv_tree_ctrl.h"
 #include "window/base/pv_word_button.h"
@@ -77,6 +81,9 @@ TEST_F(KindScreen, ScanLabelsEveryKindWithItsCountAndEndsWithBackEnabled) {
     EXPECT_TRUE(kind_->IsShown());
     EXPECT_FALSE(kind_->GetBackButton()->IsEnabled());
     EXPECT_EQ(kind_->GetTotalJobs(), 11);
+    // No result has been handled yet: no kind shows a count.
+    for (std::uint32_t k = 0; k < kKindCount; ++k)
+        EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(k))), kNames[k]);
     ASSERT_TRUE(WaitIdle());
 
     Device* device = kind_->GetDevice();
@@ -106,6 +113,10 @@ TEST_F(KindScreen, ScanLabelsEveryKindWithItsCountAndEndsWithBackEnabled) {
     EXPECT_EQ(kind_->GetCurrentKind(), static_cast<int>(KIND_CALL_HISTORY));
     EXPECT_EQ(static_cast<std::size_t>(kind_->GetMainGrid()->GetNumberRows()),
               device->Count(KIND_CALL_HISTORY));
+    // Every kind of the sample was read whole, and the scan ended without a message.
+    for (std::uint32_t k = 0; k < kKindCount; ++k)
+        EXPECT_EQ(device->outcomes[k].outcome, OUTCOME_READ) << kNames[k];
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(KindScreen, EveryTableKindFillsTheGridWithItsRecords) {
@@ -651,9 +662,9 @@ TEST_F(KindScreen, BackResetsTheScreenAndTheNextVisitRestoresTheCounts) {
     gui_test::SendCommand(kind_, wxEVT_BUTTON, PvRecoveryKindWindow::ID_BACK);
     EXPECT_FALSE(kind_->IsShown());
     EXPECT_TRUE(list_->IsShown());
+    // No device shown: the names alone.
     for (std::uint32_t k = 0; k < kKindCount; ++k)
-        EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(k))),
-                  std::string(kNames[k]) + " (0)");
+        EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(k))), kNames[k]);
     EXPECT_FALSE(kind_->GetTree()->GetSelection().IsOk());
     EXPECT_EQ(kind_->GetMainGrid()->GetNumberRows(), 0);
     // The list kept its row and selection.
@@ -743,18 +754,196 @@ TEST_F(KindScreen, ALanguageChangeKeepsCountsAndRowsAndRelabelsColumns) {
     EXPECT_EQ(Utf8(kind_->GetMainGrid()->GetColLabelValue(0)), "Title");
 }
 
-TEST(KindLabels, CountsSurviveARelabel) {
-    struct Case {
-        const char* label;
-        int count;
+// Damage as an interrupted copy or a failing disk leaves it, and what each kind then shows.
+struct Unread {
+    const char* name;
+    std::function<void(const std::string& folder)> damage;
+    // Tree labels that must read so, by kind.
+    std::vector<std::pair<std::uint32_t, std::string>> labels;
+    // Lines the message at the end of the scan must hold; none: no message.
+    std::vector<std::string> lines;
+    bool manifestDamaged;
+};
+
+void CutFile(const std::string& file, std::size_t keep) {
+    gen::WriteFile(file, gen::ReadFile(file).substr(0, keep));
+}
+
+std::string StoredFile(const std::string& folder, const char* domain, const char* path) {
+    return folder + gen::StoredName(domain, path);
+}
+
+// The manifest record of one device file moved to another domain and path, in place, as a
+// phone of iOS 9 lists its call history.
+void MoveRecord(const std::string& folder, const std::string& from, const std::string& to) {
+    const std::string file = folder + "Manifest.mbdb";
+    std::string bytes = gen::ReadFile(file);
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    gen::WriteFile(file, bytes);
+}
+
+std::string Framed(const std::string& text) {
+    return std::string(1, static_cast<char>(text.size() >> 8)) +
+           static_cast<char>(text.size() & 0xFF) + text;
+}
+
+TEST_F(KindScreen, KindsThatCouldNotBeReadSayWhyInTheTreeAndInOneMessage) {
+    const char* kSms = "Library/SMS/sms.db";
+    const char* kCalls = "Library/CallHistory/call_history.db";
+    const std::vector<Unread> cases = {
+        {"sms.db cut in half",
+         [kSms](const std::string& f) {
+             const std::string file = StoredFile(f, "HomeDomain", kSms);
+             CutFile(file, gen::ReadFile(file).size() / 2);
+         },
+         {{KIND_MESSAGES, "Messages (unreadable)"},
+          {KIND_SMS_ATTACHMENTS, "Sms Attachments (unreadable)"}},
+         {"Messages: could not be read: database damaged (Library/SMS/sms.db).",
+          "Sms Attachments: could not be read: database damaged (Library/SMS/sms.db)."},
+         false},
+        {"a FIFO in place of the call log",
+         [kCalls](const std::string& f) {
+             const std::string file = StoredFile(f, "WirelessDomain", kCalls);
+             std::remove(file.c_str());
+             ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         },
+         {{KIND_CALL_HISTORY, "Call History (unreadable)"}},
+         {"Call History: could not be read: not a regular file "
+          "(Library/CallHistory/call_history.db)."},
+         false},
+        {"the address book listed but missing",
+         [](const std::string& f) {
+             std::remove(
+                 StoredFile(f, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb").c_str());
+         },
+         {{KIND_CONTACTS, "Contacts (unreadable)"}},
+         {"Contacts: could not be read: stored file missing "
+          "(Library/AddressBook/AddressBook.sqlitedb)."},
+         false},
+        {"the call log of iOS 9",
+         [kCalls](const std::string& f) {
+             MoveRecord(
+                 f, Framed("WirelessDomain") + Framed(kCalls),
+                 Framed("HomeDomain") + Framed("Library/CallHistoryDB/CallHistory.storedata"));
+         },
+         {{KIND_CALL_HISTORY, "Call History (not read)"}},
+         {"Call History: kept in Library/CallHistoryDB/CallHistory.storedata, which this program "
+          "does not read."},
+         false},
+        {"a message database over its allowance",
+         [kSms](const std::string& f) {
+             gen::WriteFile(StoredFile(f, "HomeDomain", kSms), gen::OneHandleSmsDb(3000, 3000));
+         },
+         {{KIND_MESSAGES, "Messages (unreadable)"}},
+         {"Messages: could not be read: over its allowance (Library/SMS/sms.db)."},
+         false},
+        {"Manifest.mbdb cut in half",
+         [](const std::string& f) {
+             CutFile(f + "Manifest.mbdb", gen::ReadFile(f + "Manifest.mbdb").size() / 2);
+         },
+         {{KIND_CALL_HISTORY, "Call History (unreadable)"}},
+         {"Call History: could not be read: file list damaged (Manifest.mbdb)."},
+         true},
+        {"Manifest.mbdb cut to 100 bytes",
+         [](const std::string& f) { CutFile(f + "Manifest.mbdb", 100); },
+         {{KIND_CALL_HISTORY, "Call History (unreadable)"}, {KIND_PHOTOS, "Photos (unreadable)"}},
+         {"Call History: could not be read: file list damaged (Manifest.mbdb)."},
+         true},
+        {"the iOS 5 sample, read whole", nullptr, {}, {}, false},
     };
-    const Case cases[] = {
-        {"Notes (12)", 12}, {"Notizen (0)", 0}, {"A (b) (7)", 7},
-        {"Notes", 0},       {"Notes (", 0},     {"Notes )(", 0},
-        {"Notes (x)", 0},   {"Notes (-3)", 0},  {"Notes (99999999999)", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(KindTreePane::CountInLabel(wxString::FromUTF8(c.label)), c.count) << c.label;
+    const wxString catalogRoot = wxS(BV_ROOT_DIR "/Language");
+    const bool haveCatalogs = wxFileExists(catalogRoot + wxS("/de/language.mo"));
+    for (const Unread& c : cases) {
+        SCOPED_TRACE(c.name);
+        damage_ = c.damage;
+        messages_.clear();
+        gen::SampleOptions options = Options();
+        options.ios5Messages = !c.damage;
+        Build({options});
+        Device* listed = list_->GetDevices()[0];
+        EXPECT_EQ(listed->manifest.Whole(), !c.manifestDamaged);
+        // The backup list marks a damaged file list beside the device's name.
+        wxGridCellRenderer* renderer = list_->GetGrid()->GetCellRenderer(0, 0);
+        auto* nameCell = dynamic_cast<PvPdfItemGridCellRenderer*>(renderer);
+        ASSERT_NE(nameCell, nullptr);
+        EXPECT_EQ(Utf8(nameCell->GetText()),
+                  Utf8(listed->deviceName) + (c.manifestDamaged ? " (file list damaged)" : ""));
+        renderer->DecRef();
+        ScanRow(0);
+        Device* device = kind_->GetDevice();
+        ASSERT_EQ(device, listed);
+        // A damaged file list is told before any kind is shown, the kinds' report at the end.
+        std::vector<std::string> expected;
+        if (c.manifestDamaged)
+            expected.push_back(
+                "The file list of this backup is damaged: kinds may be missing or incomplete.");
+        ASSERT_EQ(messages_.size(), expected.size() + (c.lines.empty() ? 0 : 1));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(Utf8(messages_[i]), expected[i]);
+        if (!c.lines.empty()) {
+            const std::string report = Utf8(messages_.back());
+            EXPECT_EQ(report.rfind("Not everything in this backup could be read:", 0), 0u);
+            for (const std::string& line : c.lines)
+                EXPECT_NE(report.find("\n" + line), std::string::npos) << report;
+        }
+        // The labels that say why fit the tree.
+        auto fits = [&] {
+            PvTreeCtrl* tree = kind_->GetTree();
+            for (const auto& l : c.labels) {
+                wxRect rect;
+                ASSERT_TRUE(tree->GetBoundingRect(kind_->GetKindItem(l.first), rect, true));
+                EXPECT_LE(rect.GetRight(), tree->GetClientSize().GetWidth())
+                    << Utf8(tree->GetItemText(kind_->GetKindItem(l.first)));
+            }
+        };
+        auto labels = [&] {
+            for (const auto& l : c.labels)
+                EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(l.first))),
+                          l.second);
+            // Every other kind shows its count.
+            for (std::uint32_t k = 0; k < kKindCount; ++k) {
+                if (!device->outcomes[k].Whole()) continue;
+                EXPECT_EQ(Utf8(kind_->GetTree()->GetItemText(kind_->GetKindItem(k))),
+                          std::string(kNames[k]) + " (" + std::to_string(device->Count(k)) + ")");
+            }
+        };
+        labels();
+        fits();
+        if (!c.damage) {
+            for (std::uint32_t k = 0; k < kKindCount; ++k)
+                EXPECT_EQ(device->outcomes[k].outcome, OUTCOME_READ) << k;
+        }
+        // Back and again: the same labels, from the device, and no second report.
+        gui_test::SendCommand(kind_, wxEVT_BUTTON, PvRecoveryKindWindow::ID_BACK);
+        const std::size_t shown = messages_.size();
+        gui_test::SendCommand(list_, wxEVT_BUTTON, PvRecoveryListWindow::ID_SCAN);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(messages_.size(), shown + (c.manifestDamaged ? 1 : 0));
+        labels();
+        // Another language: the labels in it, rebuilt from the device.
+        if (haveCatalogs && !c.labels.empty()) {
+            std::unique_ptr<wxLocale> german(LanguageLocale::Install(89, catalogRoot));
+            ASSERT_NE(german, nullptr);
+            kind_->UpdateLanguage();
+            const wxString label =
+                kind_->GetTree()->GetItemText(kind_->GetKindItem(c.labels[0].first));
+            EXPECT_TRUE(label.EndsWith(wxS("(nicht lesbar)")) ||
+                        label.EndsWith(wxS("(nicht gelesen)")))
+                << Utf8(label);
+            fits();
+            german.reset();
+            kind_->UpdateLanguage();
+            labels();
+        }
+        TearDown();
+        SetUp();
+    }
+    damage_ = nullptr;
+}
+
+TEST(KindLabels, NamesAndCounts) {
     EXPECT_EQ(KindTreePane::KindLabel(wxS("100% Notes"), 3), wxS("100% Notes (3)"));
     EXPECT_STREQ(KindTreePane::KindName(KIND_SMS_ATTACHMENTS), "Sms Attachments");
     EXPECT_STREQ(KindTreePane::KindName(11), "");

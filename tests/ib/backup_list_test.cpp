@@ -587,3 +587,181 @@ TEST_F(BackupListTest, SharedLibraryExportsTheServiceTable) {
 }
 
 }  // namespace
+
+namespace outcome_test {
+
+struct Damage {
+    const char* name;
+    // Damages the generated backup in folder (ending with '/') as an interrupted copy or a
+    // failing disk would.
+    std::function<void(const std::string& folder)> apply;
+    // The outcome and cause of each kind, in kind order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> kinds;
+    // The file list's outcome.
+    std::int32_t manifest;
+};
+
+std::string Stored(const std::string& folder, const char* domain, const char* path) {
+    return folder + gen::StoredName(domain, path);
+}
+
+void CutInHalf(const std::string& file) {
+    const std::string bytes = gen::ReadFile(file);
+    gen::WriteFile(file, bytes.substr(0, bytes.size() / 2));
+}
+
+constexpr std::pair<std::int32_t, std::int32_t> kRead{OUTCOME_READ, CAUSE_NONE};
+constexpr std::pair<std::int32_t, std::int32_t> kNone{OUTCOME_NOT_IN_BACKUP, CAUSE_NONE};
+
+std::vector<std::pair<std::int32_t, std::int32_t>> AllRead() {
+    return std::vector<std::pair<std::int32_t, std::int32_t>>(kKindCount, kRead);
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> With(
+    std::vector<std::pair<std::int32_t, std::int32_t>> kinds,
+    std::initializer_list<std::pair<std::uint32_t, std::pair<std::int32_t, std::int32_t>>> set) {
+    for (const auto& s : set) kinds[s.first] = s.second;
+    return kinds;
+}
+
+}  // namespace outcome_test
+
+// Every kind of a backup says what became of it: read, not in the backup, kept where it is not
+// read, or read in part or not at all with the cause; the file list too. Asking again reads
+// nothing again and gives the same outcome.
+TEST_F(BackupListTest, EveryKindSaysWhatBecameOfIt) {
+    using namespace outcome_test;
+    const char* kSms = "Library/SMS/sms.db";
+    const char* kCalls = "Library/CallHistory/call_history.db";
+    const std::pair<std::int32_t, std::int32_t> kListDamaged{OUTCOME_UNREADABLE,
+                                                             CAUSE_MANIFEST_DAMAGED};
+    const std::vector<Damage> damages = {
+        {"sound", [](const std::string&) {}, AllRead(), OUTCOME_READ},
+        {"ios5", nullptr, AllRead(), OUTCOME_READ},
+        {"manifest cut in half",
+         [](const std::string& f) { CutInHalf(f + "Manifest.mbdb"); },
+         {},  // checked below: no kind reads as "not in the backup"
+         OUTCOME_READ_IN_PART},
+        {"manifest cut to 100 bytes",
+         [](const std::string& f) {
+             gen::WriteFile(f + "Manifest.mbdb", gen::ReadFile(f + "Manifest.mbdb").substr(0, 100));
+         },
+         std::vector<std::pair<std::int32_t, std::int32_t>>(kKindCount, kListDamaged),
+         OUTCOME_READ_IN_PART},
+        {"sms.db cut in half",
+         [kSms](const std::string& f) { CutInHalf(Stored(f, "HomeDomain", kSms)); },
+         With(AllRead(), {{KIND_MESSAGES, {OUTCOME_UNREADABLE, CAUSE_DATABASE_DAMAGED}},
+                          {KIND_SMS_ATTACHMENTS, {OUTCOME_UNREADABLE, CAUSE_DATABASE_DAMAGED}}}),
+         OUTCOME_READ},
+        {"sms.db missing",
+         [kSms](const std::string& f) { std::remove(Stored(f, "HomeDomain", kSms).c_str()); },
+         With(AllRead(), {{KIND_MESSAGES, {OUTCOME_UNREADABLE, CAUSE_FILE_MISSING}},
+                          {KIND_SMS_ATTACHMENTS, {OUTCOME_UNREADABLE, CAUSE_FILE_MISSING}}}),
+         OUTCOME_READ},
+        {"FIFO in place of the call log",
+         [kCalls](const std::string& f) {
+             const std::string file = Stored(f, "WirelessDomain", kCalls);
+             std::remove(file.c_str());
+             ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         },
+         With(AllRead(), {{KIND_CALL_HISTORY, {OUTCOME_UNREADABLE, CAUSE_NOT_REGULAR_FILE}}}),
+         OUTCOME_READ},
+        {"not a database",
+         [kCalls](const std::string& f) {
+             gen::WriteFile(Stored(f, "WirelessDomain", kCalls), std::string(4096, 'x'));
+         },
+         With(AllRead(), {{KIND_CALL_HISTORY, {OUTCOME_UNREADABLE, CAUSE_NOT_DATABASE}}}),
+         OUTCOME_READ},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        const std::string folder = root_ + "device/";
+        gen::RemoveTree(folder);
+        gen::SampleOptions options = testing_support::SmallOptions();
+        options.ios5Messages = d.apply == nullptr;
+        gen::WriteSampleBackup(folder, options);
+        if (d.apply) d.apply(folder);
+        BackupInfo* b = List();
+        ASSERT_NE(b, nullptr);
+        KindStatus status{};
+        EXPECT_FALSE(GetKindStatus(b, KIND_CALL_HISTORY, &status));
+        EXPECT_EQ(status.outcome, OUTCOME_NOT_ASKED);
+        ASSERT_TRUE(GetKindStatus(b, KIND_MANIFEST, &status));
+        EXPECT_EQ(status.outcome, d.manifest);
+        for (std::uint32_t k = 0; k < kKindCount; ++k) {
+            SCOPED_TRACE(k);
+            plist_t data = GetKindData(b, k);
+            const std::size_t items = data != nullptr ? plist_array_get_size(data) : 0;
+            plist_free(data);
+            ASSERT_TRUE(GetKindStatus(b, k, &status));
+            if (d.kinds.empty()) {
+                // A cut manifest: what it still names is read, the rest could not be read.
+                EXPECT_NE(status.outcome, OUTCOME_NOT_IN_BACKUP);
+                if (status.outcome != OUTCOME_READ) {
+                    EXPECT_EQ(status.cause, CAUSE_MANIFEST_DAMAGED);
+                    EXPECT_STREQ(status.file, "Manifest.mbdb");
+                }
+                continue;
+            }
+            EXPECT_EQ(status.outcome, d.kinds[k].first);
+            EXPECT_EQ(status.cause, d.kinds[k].second);
+            EXPECT_EQ(status.text == nullptr, d.kinds[k].second == CAUSE_NONE);
+            if (status.outcome == OUTCOME_READ) {
+                EXPECT_TRUE(items > 0 || k == KIND_REMINDERS) << "a sample has items of each kind";
+            } else {
+                EXPECT_EQ(items, 0u);
+            }
+            if (d.kinds[k].second == CAUSE_DATABASE_DAMAGED ||
+                d.kinds[k].second == CAUSE_FILE_MISSING) {
+                EXPECT_STREQ(status.file, kSms);
+            }
+        }
+        // Asked again: the kept outcome, nothing read again.
+        if (!d.kinds.empty()) {
+            plist_free(GetKindData(b, KIND_MESSAGES));
+            ASSERT_TRUE(GetKindStatus(b, KIND_MESSAGES, &status));
+            EXPECT_EQ(status.outcome, d.kinds[KIND_MESSAGES].first);
+        }
+    }
+}
+
+// A phone that keeps its calls and Safari's history in the files of iOS 8 and 9 has them "not
+// read", not "none"; a phone that never had a kind still has 0 of it; a database whose reading
+// takes more than its size allows is over its allowance.
+TEST_F(BackupListTest, NewerFilesAndKindsThePhoneNeverHad) {
+    auto b = Builder("ios9");
+    b.Info().productVersion = "9.3.5";
+    b.AddFile("HomeDomain", "Library/CallHistoryDB/CallHistory.storedata", "SQLite format 3");
+    b.AddFile("AppDomain-com.apple.mobilesafari", "Library/Safari/History.db", "SQLite format 3");
+    b.AddFiller(200);
+    b.Write();
+    BackupInfo* node = List();
+    ASSERT_NE(node, nullptr);
+    KindStatus status{};
+    for (std::uint32_t k = 0; k < kKindCount; ++k) {
+        plist_t data = GetKindData(node, k);
+        EXPECT_TRUE(data == nullptr || plist_array_get_size(data) == 0) << k;
+        plist_free(data);
+        ASSERT_TRUE(GetKindStatus(node, k, &status)) << k;
+        if (k == KIND_CALL_HISTORY || k == KIND_SAFARI) {
+            EXPECT_EQ(status.outcome, OUTCOME_NOT_READ_HERE) << k;
+            EXPECT_EQ(status.cause, CAUSE_NEWER_FILE) << k;
+            EXPECT_STREQ(status.file, k == KIND_CALL_HISTORY
+                                          ? "Library/CallHistoryDB/CallHistory.storedata"
+                                          : "Library/Safari/History.db");
+        } else {
+            EXPECT_EQ(status.outcome, OUTCOME_NOT_IN_BACKUP) << k;
+            EXPECT_EQ(status.cause, CAUSE_NONE) << k;
+        }
+    }
+    // The same files in a domain the phone does not keep them in say nothing.
+    auto other = Builder("other");
+    other.AddFile("AppDomain-com.example", "Library/CallHistoryDB/CallHistory.storedata", "x");
+    other.Write();
+    List();
+    BackupInfo* plain = Find("other");
+    ASSERT_NE(plain, nullptr);
+    plist_free(GetKindData(plain, KIND_CALL_HISTORY));
+    ASSERT_TRUE(GetKindStatus(plain, KIND_CALL_HISTORY, &status));
+    EXPECT_EQ(status.outcome, OUTCOME_NOT_IN_BACKUP);
+}

@@ -318,7 +318,8 @@ TEST_F(MbdbTest, ManifestBeyondItsBoundsIsRefusedWhole) {
     }
 }
 
-// A manifest cut at any byte keeps exactly the records that end before the cut.
+// A manifest cut at any byte keeps exactly the records that end before the cut, and is reported
+// damaged unless the cut falls between records.
 TEST_F(MbdbTest, CutAtEveryOffsetKeepsTheCompleteRecords) {
     std::vector<MbdbRecord> records = {Rec("HomeDomain", "Library/a.db"),
                                        Rec("MediaDomain", "Media/b.jpg"),
@@ -337,7 +338,9 @@ TEST_F(MbdbTest, CutAtEveryOffsetKeepsTheCompleteRecords) {
         const auto paths = ParsePaths(&ok);
         std::size_t complete = 0;
         while (complete < ends.size() && ends[complete] <= cut) ++complete;
-        EXPECT_TRUE(ok) << cut;
+        const bool between = cut == 6 || std::find(ends.begin(), ends.end(), cut) != ends.end();
+        EXPECT_EQ(ok, between) << cut;
+        EXPECT_EQ(mbdb_->Damaged(), !between) << cut;
         ASSERT_EQ(paths.size(), complete) << "cut at " << cut;
         for (std::size_t i = 0; i < complete; ++i) EXPECT_EQ(paths[i], records[i].path);
         EXPECT_EQ(mbdb_->GetRecordMap().size(), complete);

@@ -453,12 +453,17 @@ TEST(BadInputTest, WhatADatabaseCostsIsBoundedByItsSize) {
             EXPECT_FALSE(db.ExecRows("select 1", &CountRow, &handed));
             EXPECT_EQ(handed.rows, 0u);
         }
-        // The kind keeps the calls read before.
+        // The kind keeps the calls read before, and says that it was read in part and why.
         plist_t calls = b.Get(KIND_CALL_HISTORY);
         ASSERT_NE(calls, nullptr);
         EXPECT_GT(plist_array_get_size(calls), 0u);
         EXPECT_LT(plist_array_get_size(calls), 800u);
         plist_free(calls);
+        KindStatus status{};
+        ASSERT_TRUE(ib::GetKindStatus(b.Open(), KIND_CALL_HISTORY, &status));
+        EXPECT_EQ(status.outcome, OUTCOME_READ_IN_PART);
+        EXPECT_EQ(status.cause, CAUSE_OVER_ALLOWANCE);
+        EXPECT_STREQ(status.file, kCalls);
     }
     {
         SCOPED_TRACE("3,000 chats of one handle and 3,000 messages of it, none joined");

@@ -27,6 +27,8 @@ int Usage() {
                  "usage: ibdump [--root DIR] list\n"
                  "       ibdump [--root DIR] manifest INDEX\n"
                  "       ibdump [--root DIR] kind INDEX KIND|all\n"
+                 "Each kind's line says what became of it: read, not in the backup, not read\n"
+                 "(kept in a newer file), read in part or could not be read, with the cause.\n"
                  "KIND is a number from 0 to 10 or one of:");
     for (const char* name : kKindNames) std::fprintf(stderr, " %s", name);
     std::fprintf(stderr, "\nThe default root is the current user's iTunes backup folder.\n");
@@ -58,9 +60,38 @@ int ParseKind(const char* text) {
     return -1;
 }
 
+const char* OutcomeWords(std::int32_t outcome) {
+    switch (outcome) {
+        case OUTCOME_READ:
+            return "read";
+        case OUTCOME_NOT_IN_BACKUP:
+            return "not in the backup";
+        case OUTCOME_NOT_READ_HERE:
+            return "not read";
+        case OUTCOME_READ_IN_PART:
+            return "read in part";
+        case OUTCOME_UNREADABLE:
+            return "could not be read";
+        default:
+            return "not asked";
+    }
+}
+
+// ": <outcome>", and ": <cause> (<file>)" where there is a cause.
+void PrintOutcome(const KindStatus& status) {
+    std::printf(": %s", OutcomeWords(status.outcome));
+    if (status.text != nullptr) std::printf(": %s (%s)", status.text, Text(status.file));
+}
+
 void DumpKind(BackupInfo* backup, std::uint32_t kind) {
-    std::printf("== kind %u (%s)\n", kind, kKindNames[kind]);
+    // The kind is read first, so that its line can say what became of it; the property list
+    // follows as before.
     plist_t data = GetKindData(backup, kind);
+    KindStatus status{};
+    GetKindStatus(backup, kind, &status);
+    std::printf("== kind %u (%s)", kind, kKindNames[kind]);
+    PrintOutcome(status);
+    std::printf("\n");
     if (data == nullptr) {
         std::printf("(none)\n");
         return;
@@ -127,6 +158,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         BackupInfo* backup = backups[static_cast<std::size_t>(index)];
+        KindStatus manifest{};
+        GetKindStatus(backup, KIND_MANIFEST, &manifest);
+        if (manifest.text != nullptr) {
+            std::fprintf(stderr, "ibdump: backup %ld: %s: %s (%s)\n", index,
+                         OutcomeWords(manifest.outcome), manifest.text, Text(manifest.file));
+        }
         if (command == "manifest") {
             std::printf("domain\tpath\tstored file\tmode\tsize\tproperties\n");
             for (const Mbdb::MBFileRecord* r : *backup->mbdb->GetRecords()) {

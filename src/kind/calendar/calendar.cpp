@@ -100,7 +100,7 @@ bool Calendar::IsSpecialCalendar(const char* title) {
 }
 
 plist_t Calendar::GetData(Mbdb* mbdb, int typeFilter) {
-    if (items_.empty()) {
+    if (items_.empty() && !Failed()) {
         mbdb_ = mbdb;
         const std::string path = KindUtil::LocateFirst(mbdb, kDevicePath);
         if (!path.empty()) Load(path);

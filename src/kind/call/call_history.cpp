@@ -37,7 +37,7 @@ CallHistory::~CallHistory() {
 }
 
 plist_t CallHistory::GetData(Mbdb* mbdb, int /*typeFilter*/) {
-    if (calls_.empty()) {
+    if (calls_.empty() && !Failed()) {
         mbdb_ = mbdb;
         const std::string path = KindUtil::LocateFirst(mbdb, kDevicePath);
         if (!path.empty()) Load(path);

@@ -243,11 +243,13 @@ void Contact::Clear() {
 }
 
 plist_t Contact::GetData(Mbdb* mbdb, int /*typeFilter*/) {
-    if (persons_.empty()) Load(mbdb);
+    if (persons_.empty() && !Failed()) Load(mbdb);
     return ToPlist();
 }
 
 void Contact::Load(Mbdb* mbdb) {
+    // Whichever reader asks for names, a failure of the address book is the address book's.
+    ReadScope scope(&Failure());
     mbdb_ = mbdb;
     nameIndex_.clear();
     indexed_ = false;
@@ -414,7 +416,7 @@ void Contact::BuildIndex() {
 
 const char* Contact::FindNameByPhone(Mbdb* mbdb, const char* phone) {
     if (phone == nullptr) return nullptr;
-    if (persons_.empty()) Load(mbdb);
+    if (persons_.empty() && !Failed()) Load(mbdb);
     if (*phone == 0 || persons_.empty()) return nullptr;
     if (!indexed_) BuildIndex();
     auto it = nameIndex_.find(std::string_view(phone));

@@ -35,7 +35,7 @@ Photo::~Photo() {
 }
 
 plist_t Photo::GetData(Mbdb* mbdb, int typeFilter) {
-    if (!assets_.empty()) return ToPlist(typeFilter);
+    if (!assets_.empty() || Failed()) return ToPlist(typeFilter);
     mbdb_ = mbdb;
     const std::string path = KindUtil::LocateFirst(mbdb, kDevicePath);
     if (!path.empty()) Load(path);

@@ -35,7 +35,7 @@ Recording::~Recording() {
 }
 
 plist_t Recording::GetData(Mbdb* mbdb, int /*typeFilter*/) {
-    if (!memos_.empty()) return ToPlist();
+    if (!memos_.empty() || Failed()) return ToPlist();
     mbdb_ = mbdb;
     const std::string path = KindUtil::LocateFirst(mbdb, kDevicePath);
     if (!path.empty()) Load(path);

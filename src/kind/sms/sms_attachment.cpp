@@ -126,7 +126,7 @@ SmsAttachment::~SmsAttachment() {
 }
 
 plist_t SmsAttachment::GetData(Mbdb* mbdb, int /*typeFilter*/) {
-    if (!attachments_.empty()) return ToPlist();
+    if (!attachments_.empty() || Failed()) return ToPlist();
     mbdb_ = mbdb;
     const std::string path = KindUtil::LocateFirst(mbdb, kDevicePath);
     std::vector<std::pair<std::size_t, std::string>> parts;

@@ -13,6 +13,7 @@ class PvPdfItemGridCellRenderer : public wxGridCellStringRenderer {
     // 0 draws the lock icon, 1 the delete icon, anything else no icon.
     void SetState(int state) { state_ = state; }
     void SetText(const wxString& text) { text_ = text; }
+    const wxString& GetText() const { return text_; }
 
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;

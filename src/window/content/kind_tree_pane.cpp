@@ -3,6 +3,7 @@
 #include "common/face_layout.h"
 #include "domain/kind_obj.h"
 #include "window/base/pv_tree_ctrl.h"
+#include "window/content/kind_outcome_text.h"
 #include "window/content/screen_font.h"
 
 void KindTreePane::Create(wxWindow* parent, int id) {
@@ -15,8 +16,8 @@ void KindTreePane::Create(wxWindow* parent, int id) {
     for (std::uint32_t kind = 0; kind < kKindCount; ++kind) {
         const int image = static_cast<int>(kind);
         items_[kind] = tree_->AppendItem(root, wxString(), image, image);
+        SetKindLabel(kind, nullptr);
     }
-    SetKindLabel(KIND_CALL_HISTORY, 0);
 }
 
 wxTreeItemId KindTreePane::GetItem(std::uint32_t kind) const {
@@ -31,28 +32,26 @@ int KindTreePane::KindOf(const wxTreeItemId& item) const {
     return -1;
 }
 
-void KindTreePane::SetKindLabel(std::uint32_t kind, int count) {
+void KindTreePane::SetKindLabel(std::uint32_t kind, const Device* device) {
     const wxTreeItemId item = GetItem(kind);
     if (!item.IsOk()) return;
-    tree_->SetItemText(item, KindLabel(TranslatedKindName(kind), count));
+    tree_->SetItemText(item, KindOutcomeText::TreeLabel(kind, device));
 }
 
 void KindTreePane::RestoreKindLabels(const Device& device) {
-    for (std::uint32_t kind = 0; kind < kKindCount; ++kind)
-        SetKindLabel(kind, static_cast<int>(device.Count(kind)));
+    for (std::uint32_t kind = 0; kind < kKindCount; ++kind) SetKindLabel(kind, &device);
 }
 
 void KindTreePane::ResetKindLabels() {
-    for (std::uint32_t kind = 0; kind < kKindCount; ++kind) SetKindLabel(kind, 0);
+    for (std::uint32_t kind = 0; kind < kKindCount; ++kind) SetKindLabel(kind, nullptr);
     // Unselect also forgets the current item, so that the next selection of the same kind is
     // reported again.
     tree_->Unselect();
     tree_->UnselectAll();
 }
 
-void KindTreePane::TranslateLabels() {
-    for (std::uint32_t kind = 0; kind < kKindCount; ++kind)
-        SetKindLabel(kind, CountInLabel(tree_->GetItemText(items_[kind])));
+void KindTreePane::TranslateLabels(const Device* device) {
+    for (std::uint32_t kind = 0; kind < kKindCount; ++kind) SetKindLabel(kind, device);
 }
 
 void KindTreePane::Select(std::uint32_t kind) {
@@ -65,16 +64,5 @@ const char* KindTreePane::KindName(std::uint32_t kind) {
 }
 
 wxString KindTreePane::KindLabel(const wxString& name, int count) {
-    return name + wxString::Format(wxS(" (%d)"), count);
-}
-
-int KindTreePane::CountInLabel(const wxString& label) {
-    const int open = label.Find(wxS('('), true);
-    if (open == wxNOT_FOUND) return 0;
-    const int close = label.Find(wxS(')'), true);
-    if (close == wxNOT_FOUND || close <= open) return 0;
-    long count = 0;
-    if (!label.Mid(open + 1, close - open - 1).ToLong(&count)) return 0;
-    if (count < 0 || count > 0x7FFFFFFF) return 0;
-    return static_cast<int>(count);
+    return KindOutcomeText::CountLabel(name, count);
 }

@@ -14,7 +14,9 @@
 #include "window/base/pv_word_button.h"
 #include "window/base/rk_grid.h"
 #include "window/content/kind_job_relay.h"
+#include "window/content/kind_outcome_text.h"
 #include "window/content/screen_font.h"
+#include "window/content/screen_prompt.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(PvRecoveryKindWindow, wxControl);
 
@@ -131,7 +133,8 @@ void PvRecoveryKindWindow::SetTexts(bool reset) {
         tree.ResetKindLabels();
         return;
     }
-    tree.TranslateLabels();
+    // Labels follow the device shown; a hidden screen shows the names alone (Back's reset).
+    tree.TranslateLabels(IsShown() ? device : nullptr);
     // The shown table kind's column titles follow the language; its rows stay.
     const KindInfo* selected = FindKind(static_cast<std::uint32_t>(tree.KindOf(selectedItem)));
     if (selected != nullptr && !selected->pictures) table.SetKindColumns(selected->kind);
@@ -151,6 +154,9 @@ void PvRecoveryKindWindow::Update(TqmSubject* /*subject*/, TqmCode code) {
         tree.Select(KIND_CALL_HISTORY);
         return;
     }
+    // No kind shows a count before its result arrives.
+    tree.RestoreKindLabels(*device);
+    scanResultsLeft = static_cast<std::int32_t>(kKindCount);
     backButton->Disable();
     pendingJobs = static_cast<std::int32_t>(kKindCount);
     totalJobs = static_cast<std::int32_t>(kKindCount);
@@ -177,11 +183,17 @@ void PvRecoveryKindWindow::OnKindLoaded(wxThreadEvent& event) {
         return;
     }
     Device* d = CheckedPtr(device);
-    d->StoreResults(kind, records);
-    tree.SetKindLabel(kind, static_cast<int>(d->Count(kind)));
+    if (d->StoreResults(kind, records) && kind < kKindCount)
+        d->outcomes[kind] = DomainIB::StatusOfResult(event);
+    tree.SetKindLabel(kind, d);
     // The call history comes first and is shown as soon as it is there.
     if (kind == KIND_CALL_HISTORY) tree.Select(KIND_CALL_HISTORY);
     EndJob();
+    // The scan's last result: one message for every kind that was not read whole.
+    if (scanResultsLeft > 0 && --scanResultsLeft == 0) {
+        const wxString report = KindOutcomeText::ScanReport(*d);
+        if (!report.empty()) ScreenPrompt::ShowMessage(report);
+    }
 }
 
 void PvRecoveryKindWindow::BeginJob() {

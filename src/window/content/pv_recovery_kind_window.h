@@ -113,6 +113,8 @@ class PvRecoveryKindWindow : public wxControl, public TqmObserver, public TqmSub
     PvWordButton* recoverButton = nullptr;
     std::int32_t pendingJobs = 0;
     std::int32_t totalJobs = 0;
+    // Results of the running scan still to come; the last one reports what was not read whole.
+    std::int32_t scanResultsLeft = 0;
     wxGauge* gauge = nullptr;
     wxCheckBox* checkAllBox = nullptr;
     Device* device = nullptr;

@@ -9,6 +9,7 @@
 #include "window/base/pv_pdf_item_grid_cell_renderer.h"
 #include "window/base/pv_word_button.h"
 #include "window/base/rk_grid.h"
+#include "window/content/kind_outcome_text.h"
 #include "window/content/screen_font.h"
 #include "window/content/screen_prompt.h"
 
@@ -104,6 +105,16 @@ void PvRecoveryListWindow::SetTexts() {
     grid->SetColLabelValue(1, _("Backup Date"));
     grid->SetColLabelValue(2, _("Serial Number"));
     scanButton->SetLabel(_("Start Scan"), ScreenFont::ButtonFont());
+    // The mark of a damaged file list follows the language.
+    for (std::size_t row = 0; row < devices.size() && static_cast<int>(row) < grid->GetNumberRows();
+         ++row) {
+        const Device* d = CheckedPtr(devices[row]);
+        if (d->manifest.Whole()) continue;
+        wxGridCellRenderer* renderer = grid->GetCellRenderer(static_cast<int>(row), 0);
+        if (auto* name = dynamic_cast<PvPdfItemGridCellRenderer*>(renderer))
+            name->SetText(NameCellText(*d));
+        if (renderer != nullptr) renderer->DecRef();
+    }
     // The toolkit reports the new size later, or not at all while the screen is hidden.
     LayoutScanButton();
 }
@@ -136,7 +147,7 @@ void PvRecoveryListWindow::OnFirstIdle(wxIdleEvent& /*event*/) {
     devices = DomainIB::LoadDevices();
     for (Device* device : devices) {
         const Device* d = CheckedPtr(device);
-        AddDeviceRow(d->deviceName, d->lastBackupDate, d->serialNumber, d->isEncrypted);
+        AddDeviceRow(NameCellText(*d), d->lastBackupDate, d->serialNumber, d->isEncrypted);
     }
 }
 
@@ -170,8 +181,15 @@ void PvRecoveryListWindow::OnScanClicked(wxCommandEvent& /*event*/) {
               "before extracting data."));
         return;
     }
+    // A damaged file list is told before any kind is shown; what could be read is shown.
+    if (!device->manifest.Whole()) ScreenPrompt::ShowMessage(KindOutcomeText::ManifestWarning());
     Hide();
     Notify(reinterpret_cast<TqmCode>(device));
+}
+
+wxString PvRecoveryListWindow::NameCellText(const Device& device) {
+    const wxString mark = KindOutcomeText::ManifestMark(device.manifest);
+    return mark.empty() ? device.deviceName : device.deviceName + wxS(" ") + mark;
 }
 
 void PvRecoveryListWindow::OnPaint(wxPaintEvent& /*event*/) {

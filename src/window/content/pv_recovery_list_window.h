@@ -47,6 +47,8 @@ class PvRecoveryListWindow : public wxControl, public TqmObserver, public TqmSub
     bool IsLoaded() const { return loaded; }
 
     // One row of the grid: the name beside the encryption icon, the date, the serial number.
+    // The device's name, with the mark of a damaged file list where it has one.
+    static wxString NameCellText(const Device& device);
     void AddDeviceRow(const wxString& name, const wxString& date, const wxString& serial,
                       int encrypted);
 
