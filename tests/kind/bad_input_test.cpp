@@ -267,7 +267,7 @@ TEST(BadInputTest, DamagedDatabasesKeepWhatWasReadBeforeTheFailure) {
             EXPECT_LT(n, whole[k]);
             EXPECT_EQ(kindtest::Render(data).find(R"("name":"A)"), std::string::npos);
             EXPECT_EQ(head->callHistory->Calls().size(), static_cast<std::size_t>(n));
-            for (const Call* call : head->callHistory->Calls()) EXPECT_EQ(call->name, "");
+            for (const Call* call : head->callHistory->Calls()) EXPECT_EQ(call->Name(), "");
         }
         plist_free(data);
     }

@@ -365,7 +365,7 @@ void WithoutColumns(const std::string& path, const char* table,
 }
 
 TEST(KindUtilTest, EveryQuerySelectsTheColumnsItNames) {
-    const std::vector<ReaderQuery> queries = ReaderQueries();
+    const std::vector<const ReaderQuery*> queries = ReaderQueries();
     ASSERT_EQ(queries.size(), 20u);
     std::map<std::string, int> taken;
     testing_support::TempDir dir;
@@ -400,32 +400,34 @@ TEST(KindUtilTest, EveryQuerySelectsTheColumnsItNames) {
         }
         BackupInfo* head = ListBackupsIn(root.c_str());
         ASSERT_NE(head, nullptr);
-        for (const ReaderQuery& query : queries) {
+        for (const ReaderQuery* q : queries) {
+            const ReaderQuery& query = *q;
             const std::string path = KindUtil::LocateFirst(head->mbdb, query.devicePath);
             ASSERT_FALSE(path.empty()) << query.devicePath;
             std::string sql;
             {
-                SqliteDb db(path, {query.uses});
+                SqliteDb db(path, {query.Uses().c_str()});
                 ASSERT_TRUE(db.IsOpen()) << query.name;
-                sql = query.sql(db);
+                Schema schema(db);
+                sql = query.Sql(&schema);
             }
             std::vector<std::string> names;
             if (!SelectedColumns(path, sql, &names)) continue;
             ++taken[query.name];
-            EXPECT_EQ(names.size(), query.columns)
+            EXPECT_EQ(names.size(), query.count)
                 << query.name << " in variant " << variant << ": " << sql;
-            if (names.size() != query.columns) continue;
+            if (names.size() != query.count) continue;
             for (std::size_t i = 0; i < names.size(); ++i) {
                 if (!IsPlainName(names[i])) continue;
-                EXPECT_EQ(strcasecmp(names[i].c_str(), query.names[i]), 0)
+                EXPECT_EQ(strcasecmp(names[i].c_str(), query.columns[i].name), 0)
                     << query.name << " column " << i << " is " << names[i] << ", named "
-                    << query.names[i];
+                    << query.columns[i].name;
             }
         }
         FreeBackupList(head);
     }
     // Each query ran on the tables it was written for, in every shape they come in.
-    for (const ReaderQuery& query : queries) EXPECT_GE(taken[query.name], 2) << query.name;
+    for (const ReaderQuery* query : queries) EXPECT_GE(taken[query->name], 2) << query->name;
 }
 
 TEST(NameMatcherTest, FindsWhatASubstringSearchFinds) {
