@@ -150,6 +150,14 @@ class Reads {
         }
     }
 
+    std::vector<std::pair<std::string, std::string>> Pairs() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& t : read_) {
+            for (const std::string& c : t.second) out.emplace_back(t.first, c);
+        }
+        return out;
+    }
+
     std::string Text() const {
         std::string out;
         for (const auto& t : read_) {
@@ -208,10 +216,11 @@ std::string ReaderQuery::Sql(Schema* schema) const {
 
 namespace {
 
-void AddReads(const ReaderQuery& q, Reads& reads) {
+void AddReads(const ReaderQuery& q, Reads& reads, bool withOptional = true) {
     reads.Within(q.tables);
     for (std::size_t i = 0; i < q.count; ++i) {
         const QueryColumn& c = q.columns[i];
+        if (!withOptional && c.needs != nullptr) continue;
         if (c.reads != nullptr) {
             reads.AddNamed(c.reads);
         } else {
@@ -227,6 +236,21 @@ std::string ReaderQuery::Uses() const {
     Reads reads(tables);
     AddReads(*this, reads);
     return reads.Text();
+}
+
+std::vector<std::pair<std::string, std::string>> ReaderQuery::ReadColumns(bool optional) const {
+    Reads reads(tables);
+    if (!optional) {
+        AddReads(*this, reads, false);
+        return reads.Pairs();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* needs = columns[i].needs;
+        if (needs == nullptr) continue;
+        const char* dot = std::strchr(needs, '.');
+        reads.Add(reads.TableOf(std::string(needs, dot)), dot + 1);
+    }
+    return reads.Pairs();
 }
 
 int ReaderQuery::ColumnOf(const char* key) const {

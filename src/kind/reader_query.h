@@ -137,6 +137,9 @@ struct ReaderQuery {
     std::string Sql(Schema* schema) const;
     // The tables and columns it reads, as SqliteDb takes them.
     std::string Uses() const;
+    // The columns it reads, each as its table and name: those it reads only where the table has
+    // them (optional), or all the others.
+    std::vector<std::pair<std::string, std::string>> ReadColumns(bool optional) const;
     // The column that fills key, or -1.
     int ColumnOf(const char* key) const;
 };
