@@ -35,9 +35,9 @@ const char* UnixDate(const SqliteDb::Row& row, int i, std::string& scratch) {
 }
 
 const char* AppleDateTyped(const SqliteDb::Row& row, int i, std::string& scratch) {
-    char date[20];
-    scratch.assign(KindUtil::AppleDateInto(row, i, date));
-    return scratch.c_str();
+    // Written in place: the text ends at its NUL.
+    scratch.resize(20);
+    return KindUtil::AppleDateInto(row, i, &scratch[0]);
 }
 
 const char* Duration(const SqliteDb::Row& row, int i, std::string& scratch) {
@@ -277,16 +277,6 @@ void ReadTexts(const ReaderQuery& query, const SqliteDb::Row& row,
         } else {
             to.assign(text);
         }
-    }
-}
-
-void PutColumn(plist_t dict, const ReaderQuery& query, int i, const SqliteDb::Row& row,
-               std::string& scratch) {
-    const QueryColumn& c = query.columns[i];
-    if (c.number != nullptr) {
-        plist_dict_set_item(dict, c.key, plist_new_uint(c.number(row, i)));
-    } else if (c.text != nullptr) {
-        DictInsertString(dict, c.key, c.text(row, i, scratch));
     }
 }
 

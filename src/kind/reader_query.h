@@ -16,7 +16,11 @@
 // query's first table, an expression names what it reads, and the tail names what the joins and
 // conditions read. A row is read into a dictionary through the table: each key of the kind, in
 // the order of its keys, takes the shown value of the column that fills it, or what the reader's
-// code gives for a key no column fills.
+// code gives for a key no column fills and for a key whose column has no conversion of its own
+// (a value made from several columns, such as a date in its row's time zone).
+//
+// Showing one more column of a device database is one row here (with its conversion), its key in
+// ib/kind_keys.h (and in that kind's kKeys, at its place), and the program's field and column.
 #pragma once
 
 #include <plist/plist.h>
@@ -27,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "ib/ib_util.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
 
@@ -157,8 +162,15 @@ std::vector<int> KeyColumns(const ReaderQuery& query, const char* const (&keys)[
 void ReadTexts(const ReaderQuery& query, const SqliteDb::Row& row, std::vector<std::string>* texts);
 
 // Puts the value column i of a row shows into dict under the column's key.
-void PutColumn(plist_t dict, const ReaderQuery& query, int i, const SqliteDb::Row& row,
-               std::string& scratch);
+inline void PutColumn(plist_t dict, const ReaderQuery& query, int i, const SqliteDb::Row& row,
+                      std::string& scratch) {
+    const QueryColumn& c = query.columns[i];
+    if (c.number != nullptr) {
+        plist_dict_set_item(dict, c.key, plist_new_uint(c.number(row, i)));
+    } else if (c.text != nullptr) {
+        DictInsertString(dict, c.key, c.text(row, i, scratch));
+    }
+}
 
 // The uses of several queries on one database, as one text.
 std::string UsesOf(std::initializer_list<const ReaderQuery*> queries);
