@@ -1,6 +1,7 @@
 // Device files that are damaged, hostile or of the wrong shape: every kind gives the outcome it
 // gives when nothing (or only the rows before a failure) could be read, and nothing crashes.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utf8proc.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +31,7 @@
 #include "ib/plist_guard.h"
 #include "kind/call/call_history.h"
 #include "kind/kind_util.h"
+#include "kind/reader_query.h"
 #include "kind/recording/name_matcher.h"
 #include "kind/sqlite_db.h"
 #include "kind_fixture.h"
@@ -270,11 +273,42 @@ TEST(BadInputTest, DamagedDatabasesKeepWhatWasReadBeforeTheFailure) {
             EXPECT_LT(n, whole[k]);
             EXPECT_EQ(kindtest::Render(data).find(R"("name":"A)"), std::string::npos);
             EXPECT_EQ(head->callHistory->Calls().size(), static_cast<std::size_t>(n));
-            for (const Call* call : head->callHistory->Calls()) EXPECT_EQ(call->name, "");
+            for (const Call* call : head->callHistory->Calls()) EXPECT_EQ(call->Name(), "");
         }
         plist_free(data);
     }
     FreeBackupList(head);
+}
+
+// The columns the readers' queries on the database at devicePath read of table wherever it has
+// them, the row id left out.
+std::vector<std::string> ReadColumns(const char* devicePath, const char* table) {
+    std::vector<std::string> out;
+    for (const ReaderQuery* query : ReaderQueries()) {
+        if (std::strcmp(query->devicePath, devicePath) != 0) continue;
+        for (const auto& c : query->ReadColumns(false)) {
+            if (strcasecmp(c.first.c_str(), table) != 0 ||
+                strcasecmp(c.second.c_str(), "rowid") == 0)
+                continue;
+            bool listed = false;
+            for (const std::string& o : out)
+                listed = listed || strcasecmp(o.c_str(), c.second.c_str()) == 0;
+            if (!listed) out.push_back(c.second);
+        }
+    }
+    return out;
+}
+
+// A table of those columns with one row that holds value in each.
+std::string TableOfReadColumns(const char* devicePath, const char* table,
+                               const std::string& value) {
+    std::string names, values;
+    for (const std::string& c : ReadColumns(devicePath, table)) {
+        names += (names.empty() ? "" : ", ") + c;
+        values += (values.empty() ? "" : ", ") + value;
+    }
+    return std::string("CREATE TABLE ") + table + " (" + names + "); INSERT INTO " + table +
+           " VALUES (" + values + ");";
 }
 
 TEST(BadInputTest, NullsAndWrongTypesEverywhere) {
@@ -286,17 +320,9 @@ TEST(BadInputTest, NullsAndWrongTypesEverywhere) {
         SCOPED_TRACE(v);
         const std::string all = std::string(v);
         gen::SqlDb calls, book, sms, notes, marks, cal, memos, photos;
-        calls.Exec(
-            "CREATE TABLE call (name, address, date, flags, duration, country_code, network_code);"
-            "INSERT INTO call VALUES (" +
-            all + "," + all + "," + all + "," + all + "," + all + "," + all + "," + all + ");");
+        calls.Exec(TableOfReadColumns("Library/CallHistory/call_history.db", "call", all));
         book.Exec(
-            "CREATE TABLE ABPerson (First, Middle, Last, Organization, Department, Note, Birthday, "
-            "JobTitle, Nickname, CreationDate);"
-            "INSERT INTO ABPerson VALUES (" +
-            all + "," + all + "," + all + "," + all + "," + all + "," + all + "," + all + "," +
-            all + "," + all + "," + all +
-            ");"
+            TableOfReadColumns("Library/AddressBook/AddressBook.sqlitedb", "ABPerson", all) +
             "CREATE TABLE ABMultiValue (record_id, label, value); CREATE TABLE ABMultiValueLabel "
             "(value);"
             "INSERT INTO ABMultiValue VALUES (1, 1, " +
@@ -325,8 +351,7 @@ TEST(BadInputTest, NullsAndWrongTypesEverywhere) {
             "CREATE TABLE ZNOTEBODY (Z_PK, ZCONTENT);"
             "INSERT INTO ZNOTE VALUES (" +
             all + "," + all + "," + all + ", 1); INSERT INTO ZNOTEBODY VALUES (1, " + all + ");");
-        marks.Exec("CREATE TABLE bookmarks (title, url); INSERT INTO bookmarks VALUES (" + all +
-                   "," + all + ");");
+        marks.Exec(TableOfReadColumns("Library/Safari/Bookmarks.db", "bookmarks", all));
         cal.Exec(
             "CREATE TABLE Calendar (title); CREATE TABLE Location (title);"
             "CREATE TABLE CalendarItem (summary, location_id, description, url, start_date, "
@@ -337,13 +362,8 @@ TEST(BadInputTest, NullsAndWrongTypesEverywhere) {
             "INSERT INTO CalendarItem VALUES (" +
             all + "," + all + "," + all + "," + all + "," + all + "," + all + "," + all + "," +
             all + "," + all + "," + all + ");");
-        memos.Exec(
-            "CREATE TABLE ZRECORDING (ZDATE, ZDURATION, ZPATH); INSERT INTO ZRECORDING VALUES (" +
-            all + "," + all + "," + all + ");");
-        photos.Exec(
-            "CREATE TABLE ZGENERICASSET (ZDIRECTORY, ZFILENAME); INSERT INTO ZGENERICASSET VALUES "
-            "(" +
-            all + "," + all + ");");
+        memos.Exec(TableOfReadColumns("Media/Recordings/Recordings.db", "ZRECORDING", all));
+        photos.Exec(TableOfReadColumns("Media/PhotoData/Photos.sqlite", "ZGENERICASSET", all));
         KindBackup b;
         b.Builder().AddFile("WirelessDomain", "Library/CallHistory/call_history.db", calls.Bytes());
         b.Builder().AddFile("HomeDomain", "Library/AddressBook/AddressBook.sqlitedb", book.Bytes());
@@ -579,8 +599,30 @@ std::string ReadDbSql(const ReadDb& db, const std::string& table, const std::str
     return sql;
 }
 
+// A name that lives as long as the test program.
+const char* Kept(const std::string& name) {
+    static std::set<std::string> names;
+    return names.insert(name).first->c_str();
+}
+
+// The databases of ReadDbs, each table completed with the columns the readers read of it that its
+// list lacks (as 0).
+std::vector<ReadDb> WithEveryReadColumn(std::vector<ReadDb> dbs) {
+    for (ReadDb& db : dbs) {
+        for (ReadTable& t : db.tables) {
+            for (const std::string& column : ReadColumns(db.file.path, t.name)) {
+                bool listed = false;
+                for (const auto& c : t.columns)
+                    listed = listed || strcasecmp(c.first, column.c_str()) == 0;
+                if (!listed) t.columns.emplace_back(Kept(column), "0");
+            }
+        }
+    }
+    return dbs;
+}
+
 const std::vector<ReadDb>& ReadDbs() {
-    static const std::vector<ReadDb> dbs = {
+    static const std::vector<ReadDb> dbs = WithEveryReadColumn({
         {kFiles[0],
          {{"call",
            {{"name", "'Ann'"},
@@ -675,7 +717,7 @@ const std::vector<ReadDb>& ReadDbs() {
            {KIND_CAMERA_ROLL}}},
          "CameraRollDomain",
          "Media/DCIM/100APPLE/IMG_0001.JPG"},
-    };
+    });
     return dbs;
 }
 

@@ -428,7 +428,7 @@ const char* WalkName(const Contact& contact, const std::string& phone) {
     if (phone.empty()) return nullptr;
     for (const auto& entry : contact.Persons()) {
         for (const PersonProperty* p : entry.second->properties) {
-            if (!p->value.empty() && p->value == phone) return entry.second->name.c_str();
+            if (!p->value.empty() && p->value == phone) return entry.second->Name().c_str();
         }
     }
     return nullptr;
@@ -460,8 +460,8 @@ TEST(NameFillTest, AgreesWithThePlainWalkOnAGeneratedBackup) {
     const auto& kept = head->callHistory->Calls();
     ASSERT_EQ(kept.size(), 600u);
     for (const Call* call : kept) {
-        const char* walked = WalkName(contact, call->address);
-        EXPECT_EQ(call->name, walked ? walked : "") << call->address;
+        const char* walked = WalkName(contact, call->Address());
+        EXPECT_EQ(call->Name(), walked ? walked : "") << call->Address();
         if (walked) ++named;
     }
     // The sample mixes numbers that the book knows with numbers it does not.

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -341,23 +342,28 @@ bool IsPlainName(const std::string& name) {
     });
 }
 
-// The table as an older phone writes it: without columns.
-void WithoutColumns(const std::string& path, const char* table,
-                    std::initializer_list<const char*> columns) {
+// The table as an older phone writes it: without a column (nothing when it has none of that name).
+void WithoutColumns(const std::string& path, const std::string& table,
+                    std::initializer_list<std::string> columns) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    for (const char* column : columns) {
+    for (const std::string& column : columns) {
         // Indexes and constraints over the column go with it: the table is written again.
         std::string kept;
+        bool found = false;
         sqlite3_stmt* stmt = nullptr;
         const std::string info = std::string("select name from pragma_table_info('") + table + "')";
         ASSERT_EQ(sqlite3_prepare_v2(db, info.c_str(), -1, &stmt, nullptr), SQLITE_OK);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            if (strcasecmp(name, column) == 0) continue;
+            if (strcasecmp(name, column.c_str()) == 0) {
+                found = true;
+                continue;
+            }
             kept += (kept.empty() ? "" : ",") + std::string(name);
         }
         sqlite3_finalize(stmt);
+        if (!found) continue;
         const std::string sql = std::string("create table rebuilt as select ") + kept + " from " +
                                 table + "; drop table " + table +
                                 "; alter table rebuilt rename to " + table + ";";
@@ -368,7 +374,7 @@ void WithoutColumns(const std::string& path, const char* table,
 }
 
 TEST(KindUtilTest, EveryQuerySelectsTheColumnsItNames) {
-    const std::vector<ReaderQuery> queries = ReaderQueries();
+    const std::vector<const ReaderQuery*> queries = ReaderQueries();
     ASSERT_EQ(queries.size(), 20u);
     std::map<std::string, int> taken;
     testing_support::TempDir dir;
@@ -382,53 +388,64 @@ TEST(KindUtilTest, EveryQuerySelectsTheColumnsItNames) {
         const std::string root = dir.Path() + "/" + std::to_string(variant) + "/";
         const std::string folder = root + "udid";
         gen::WriteSampleBackup(folder, options);
-        if (variant == 2) {
-            const std::string book =
-                folder + "/" +
-                gen::StoredName("HomeDomain", "Library/AddressBook/AddressBook.sqlitedb");
-            const std::string calendar =
-                folder + "/" + gen::StoredName("HomeDomain", "Library/Calendar/Calendar.sqlitedb");
-            const std::string sms =
-                folder + "/" + gen::StoredName("HomeDomain", "Library/SMS/sms.db");
-            WithoutColumns(book, "ABMultiValue", {"UID", "property"});
-            WithoutColumns(calendar, "CalendarItem",
-                           {"entity_type", "completion_date", "due_date", "due_tz"});
-            WithoutColumns(sms, "message", {"country", "service"});
-            WithoutColumns(sms, "handle", {"id"});
-        }
-        if (variant == 3) {
-            const std::string sms =
-                folder + "/" + gen::StoredName("HomeDomain", "Library/SMS/sms.db");
-            WithoutColumns(sms, "message", {"is_madrid", "madrid_flags", "madrid_handle"});
+        if (variant >= 2) {
+            // Every column that a query reads only where its table has it is taken out of the
+            // tables of the queries that run on this database, unless one of them reads it
+            // regardless.
+            BackupInfo* whole = ListBackupsIn(root.c_str());
+            ASSERT_NE(whole, nullptr);
+            std::map<std::string, std::set<std::pair<std::string, std::string>>> optional, needed;
+            for (const ReaderQuery* query : queries) {
+                const std::string path = KindUtil::LocateFirst(whole->mbdb, query->devicePath);
+                std::string sql;
+                {
+                    SqliteDb db(path, {query->Uses().c_str()});
+                    Schema schema(db);
+                    sql = query->Sql(&schema);
+                }
+                std::vector<std::string> names;
+                if (!SelectedColumns(path, sql, &names)) continue;
+                for (const auto& c : query->ReadColumns(true)) optional[path].insert(c);
+                for (const auto& c : query->ReadColumns(false)) needed[path].insert(c);
+            }
+            FreeBackupList(whole);
+            for (const auto& file : optional) {
+                for (const auto& c : file.second) {
+                    if (needed[file.first].count(c) == 0)
+                        WithoutColumns(file.first, c.first, {c.second});
+                }
+            }
         }
         BackupInfo* head = ListBackupsIn(root.c_str());
         ASSERT_NE(head, nullptr);
-        for (const ReaderQuery& query : queries) {
+        for (const ReaderQuery* q : queries) {
+            const ReaderQuery& query = *q;
             const std::string path = KindUtil::LocateFirst(head->mbdb, query.devicePath);
             ASSERT_FALSE(path.empty()) << query.devicePath;
             std::string sql;
             {
-                SqliteDb db(path, {query.uses});
+                SqliteDb db(path, {query.Uses().c_str()});
                 ASSERT_TRUE(db.IsOpen()) << query.name;
-                sql = query.sql(db);
+                Schema schema(db);
+                sql = query.Sql(&schema);
             }
             std::vector<std::string> names;
             if (!SelectedColumns(path, sql, &names)) continue;
             ++taken[query.name];
-            EXPECT_EQ(names.size(), query.columns)
+            EXPECT_EQ(names.size(), query.count)
                 << query.name << " in variant " << variant << ": " << sql;
-            if (names.size() != query.columns) continue;
+            if (names.size() != query.count) continue;
             for (std::size_t i = 0; i < names.size(); ++i) {
                 if (!IsPlainName(names[i])) continue;
-                EXPECT_EQ(strcasecmp(names[i].c_str(), query.names[i]), 0)
+                EXPECT_EQ(strcasecmp(names[i].c_str(), query.columns[i].name), 0)
                     << query.name << " column " << i << " is " << names[i] << ", named "
-                    << query.names[i];
+                    << query.columns[i].name;
             }
         }
         FreeBackupList(head);
     }
     // Each query ran on the tables it was written for, in every shape they come in.
-    for (const ReaderQuery& query : queries) EXPECT_GE(taken[query.name], 2) << query.name;
+    for (const ReaderQuery* query : queries) EXPECT_GE(taken[query->name], 2) << query->name;
 }
 
 TEST(NameMatcherTest, FindsWhatASubstringSearchFinds) {

@@ -145,13 +145,13 @@ TEST(RecordingTest, NoRowsOrNoDatabaseIsNull) {
 std::vector<std::string> WalkPaths(const Mbdb& mbdb, const std::vector<VoiceMemos*>& memos) {
     std::vector<std::string> paths(memos.size());
     std::size_t wanted = 0;
-    for (const VoiceMemos* m : memos) wanted += m->name.empty() ? 0 : 1;
+    for (const VoiceMemos* m : memos) wanted += m->Name().empty() ? 0 : 1;
     std::size_t count = 0;
     for (const Mbdb::MBFileRecord* rec : *mbdb.GetRecords()) {
         if (count == wanted) break;
         for (std::size_t i = 0; i < memos.size(); ++i) {
-            if (memos[i]->name.empty() || !paths[i].empty()) continue;
-            if (rec->path.find(memos[i]->name) != std::string::npos) {
+            if (memos[i]->Name().empty() || !paths[i].empty()) continue;
+            if (rec->path.find(memos[i]->Name()) != std::string::npos) {
                 paths[i] = mbdb.StoredPath(rec);
                 ++count;
             }
@@ -180,7 +180,7 @@ TEST(RecordingTest, MatchingAgreesWithThePlainWalk) {
     const std::vector<std::string> walked = WalkPaths(*head->mbdb, memos);
     std::size_t found = 0;
     for (std::size_t i = 0; i < memos.size(); ++i) {
-        EXPECT_EQ(memos[i]->path, walked[i]) << memos[i]->name;
+        EXPECT_EQ(memos[i]->path, walked[i]) << memos[i]->Name();
         found += memos[i]->path.empty() ? 0 : 1;
     }
     EXPECT_EQ(found, 1199u);  // the sample's last memo has no file

@@ -17,47 +17,60 @@ namespace {
 
 const char kFile[] = "src/kind/calendar/calendar";
 const char kDevicePath[] = "Library/Calendar/Calendar.sqlitedb";
-const char kItemColumns[] =
-    "CalendarItem: summary location_id description url start_date end_date start_tz all_day "
-    "status calendar_id entity_type completion_date due_date due_tz; Location: ROWID title; "
-    "Calendar: ROWID title";
+// A set flag: a value that is there, not empty and not "0".
+bool IsSet(const char* value) {
+    return value != nullptr && *value != 0 && std::strcmp(value, "0") != 0;
+}
+
+const char* YesNo(const SqliteDb::Row& row, int i, std::string& /*scratch*/) {
+    return IsSet(row.Text(i)) ? "YES" : "NO";
+}
+
 // The item's columns, then those of reminders where the database has them (iOS 6 and later):
-// the kind of item (3 a reminder), when it was ticked off, when it is due and in which zone.
-struct ItemQuery {
-    static std::string Sql(SqliteDb& db) {
-        static const char kSelect[] =
-            "select c.title,ci.summary as title,l.title as location,ci.description,ci.url,"
-            "ci.start_date,ci.end_date,ci.start_tz,ci.all_day,ci.status";
-        static const char kFrom[] =
-            " from CalendarItem ci left join Location l  on ci.location_id = l.ROWID left join "
-            "Calendar c on c.ROWID = ci.calendar_id";
-        const TableColumns item(db, "CalendarItem");
-        return std::string(kSelect) + "," + item.Or("ci", "entity_type") + "," +
-               item.Or("ci", "completion_date") + "," + item.Or("ci", "due_date") + "," +
-               item.Or("ci", "due_tz") + kFrom;
-    }
-    enum Column {
-        kCalendarTitle,
-        kTitle,
-        kLocation,
-        kDescription,
-        kUrl,
-        kStartDate,
-        kEndDate,
-        kStartZone,
-        kAllDay,
-        kStatus,
-        kEntityType,
-        kCompletionDate,
-        kDueDate,
-        kDueZone,
-        kCount
-    };
-    static constexpr const char* kNames[] = {
-        "title",       "title",           "location", "description", "url",
-        "start_date",  "end_date",        "start_tz", "all_day",     "status",
-        "entity_type", "completion_date", "due_date", "due_tz"};
+// the kind of item (3 a reminder), when it was ticked off, when it is due and in which zone. The
+// dates and the status are made from more than their own column; "type" from the calendar's
+// title and the kind of item.
+constexpr QueryColumn kItemColumns[] = {
+    {"c.title", "title"},
+    {"ci.summary as title", "title", key::kTitle, shown::Text},
+    {"l.title as location", "location", key::kLocation, shown::Text},
+    {"ci.description", "description", key::kDescription, shown::Text},
+    {"ci.url", "url", key::kUrl, shown::Text},
+    {"ci.start_date", "start_date", key::kStartDate},
+    {"ci.end_date", "end_date", key::kEndDate},
+    {"ci.start_tz", "start_tz", key::kArea, shown::Text},
+    {"ci.all_day", "all_day", key::kAllDay, YesNo},
+    {"ci.status", "status", key::kStatus},
+    QueryColumn{"ci.entity_type", "entity_type"}.Or("ci.entity_type", "NULL"),
+    QueryColumn{"ci.completion_date", "completion_date"}.Or("ci.completion_date", "NULL"),
+    QueryColumn{"ci.due_date", "due_date"}.Or("ci.due_date", "NULL"),
+    QueryColumn{"ci.due_tz", "due_tz"}.Or("ci.due_tz", "NULL"),
 };
+enum ItemColumn {
+    kCalendarTitle,
+    kTitle,
+    kLocation,
+    kDescription,
+    kUrl,
+    kStartDate,
+    kEndDate,
+    kStartZone,
+    kAllDay,
+    kStatus,
+    kEntityType,
+    kCompletionDate,
+    kDueDate,
+    kDueZone,
+};
+constexpr ReaderQuery kItemQuery{
+    "ItemQuery",
+    kDevicePath,
+    "select ",
+    kItemColumns,
+    " from CalendarItem ci left join Location l  on ci.location_id = l.ROWID left join Calendar c "
+    "on c.ROWID = ci.calendar_id",
+    "ci CalendarItem l Location c Calendar",
+    "ci: location_id calendar_id; l: ROWID; c: ROWID"};
 constexpr std::int64_t kReminderEntity = 3;
 // A floating time zone: the time is the same wall-clock time wherever the phone is (all-day
 // items, reminders due on a day).
@@ -65,11 +78,6 @@ const char kFloating[] = "_float";
 
 const char* const kSpecialCalendars[] = {"Birthdays", "Facebook Birthdays",
                                          "DEFAULT_TASK_CALENDAR_NAME", "Reminders"};
-
-// A set flag: a value that is there, not empty and not "0".
-bool IsSet(const char* value) {
-    return value != nullptr && *value != 0 && std::strcmp(value, "0") != 0;
-}
 
 struct ItemRows {
     std::vector<CalendarItem*>* items;
@@ -109,64 +117,60 @@ plist_t Calendar::GetData(Mbdb* mbdb, int typeFilter) {
 }
 
 void Calendar::Load(const std::string& path) {
-    SqliteDb db(path, {kItemColumns});
+    static const std::string kUses = kItemQuery.Uses();
+    SqliteDb db(path, {kUses.c_str()});
     ItemRows rows{&items_};
-    const std::string sql = ItemQuery::Sql(db);
+    Schema schema(db);
+    const std::string sql = kItemQuery.Sql(&schema);
     db.ExecRows(sql.c_str(), &Calendar::OnItemRow, &rows);
 }
 
-std::vector<ReaderQuery> Calendar::Queries() {
-    return {ReaderQuery::Built<ItemQuery>("ItemQuery", kDevicePath, kItemColumns)};
+std::vector<const ReaderQuery*> Calendar::Queries() {
+    return {&kItemQuery};
 }
 
 int Calendar::OnItemRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<ItemRows*>(context);
     auto* items = rows->items;
     auto* item = new CalendarItem;
+    ReadTexts(kItemQuery, row, &item->texts);
     // A reminder by its kind, whatever the user named its list; the special calendars' items too.
-    const char* entity = row.Text(ItemQuery::kEntityType);
+    const char* entity = row.Text(kEntityType);
     const bool reminder = entity != nullptr && KindUtil::Number(entity) == kReminderEntity;
-    item->type = reminder || IsSpecialCalendar(row.Text(ItemQuery::kCalendarTitle)) ? 0 : 1;
-    item->title = KindUtil::Text(row.Text(ItemQuery::kTitle));
-    item->location = KindUtil::Text(row.Text(ItemQuery::kLocation));
-    item->description = KindUtil::Text(row.Text(ItemQuery::kDescription));
-    item->url = KindUtil::Text(row.Text(ItemQuery::kUrl));
-    const char* zone = row.Text(ItemQuery::kStartZone);
-    const char* start = row.Text(ItemQuery::kStartDate);
-    item->start_date = ItemRows::Date(start, zone);
-    item->end_date = ItemRows::Date(row.Text(ItemQuery::kEndDate), zone);
-    const char* due = row.Text(ItemQuery::kDueDate);
+    item->type = reminder || IsSpecialCalendar(row.Text(kCalendarTitle)) ? 0 : 1;
+    const char* zone = row.Text(kStartZone);
+    const char* start = row.Text(kStartDate);
+    item->texts[kStartDate] = ItemRows::Date(start, zone);
+    item->texts[kEndDate] = ItemRows::Date(row.Text(kEndDate), zone);
+    const char* due = row.Text(kDueDate);
     if (start == nullptr && due != nullptr && item->type == 0) {
         // A reminder without a start date is shown on its due date, in the zone it is due in.
-        const char* dueZone = row.Text(ItemQuery::kDueZone);
-        item->start_date = ItemRows::Date(due, dueZone != nullptr ? dueZone : zone);
+        const char* dueZone = row.Text(kDueZone);
+        item->texts[kStartDate] = ItemRows::Date(due, dueZone != nullptr ? dueZone : zone);
     }
-    item->area = KindUtil::Text(zone);
-    item->all_day = IsSet(row.Text(ItemQuery::kAllDay)) ? "YES" : "NO";
-    const bool ticked = item->type == 0 && row.Text(ItemQuery::kCompletionDate) != nullptr;
-    item->status = ticked || IsSet(row.Text(ItemQuery::kStatus)) ? "Completed" : "Uncompleted";
+    const bool ticked = item->type == 0 && row.Text(kCompletionDate) != nullptr;
+    item->texts[kStatus] = ticked || IsSet(row.Text(kStatus)) ? "Completed" : "Uncompleted";
     items->push_back(item);
     return 0;
 }
 
 plist_t Calendar::ToPlist(int typeFilter) const {
     if (items_.empty()) return nullptr;
+    static const std::vector<int> kKeyColumns = KeyColumns(kItemQuery, key::kKeys);
     plist_t array = plist_new_array();
     for (const CalendarItem* item : items_) {
         CheckedPtr(item);
         if (item->type != typeFilter) continue;
         plist_t dict = plist_new_dict();
-        DictInsertString(dict, key::kTitle, item->title.c_str());
-        plist_dict_set_item(dict, key::kType,
-                            plist_new_uint(static_cast<std::uint32_t>(item->type)));
-        DictInsertString(dict, key::kLocation, item->location.c_str());
-        DictInsertString(dict, key::kDescription, item->description.c_str());
-        DictInsertString(dict, key::kUrl, item->url.c_str());
-        DictInsertString(dict, key::kStartDate, item->start_date.c_str());
-        DictInsertString(dict, key::kEndDate, item->end_date.c_str());
-        DictInsertString(dict, key::kArea, item->area.c_str());
-        DictInsertString(dict, key::kAllDay, item->all_day.c_str());
-        DictInsertString(dict, key::kStatus, item->status.c_str());
+        for (std::size_t k = 0; k < kKeyColumns.size(); ++k) {
+            const char* name = key::kKeys[k];
+            if (kKeyColumns[k] >= 0) {
+                DictInsertString(dict, name, item->texts[kKeyColumns[k]].c_str());
+            } else if (name == key::kType) {
+                plist_dict_set_item(dict, name,
+                                    plist_new_uint(static_cast<std::uint32_t>(item->type)));
+            }
+        }
         plist_array_append_item(array, dict);
     }
     return array;

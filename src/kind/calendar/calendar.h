@@ -15,22 +15,15 @@ namespace ib {
 
 class CalendarItem : public WzBase {
   public:
-    std::string title;
+    // The text each column of the items' query shows, by column.
+    std::vector<std::string> texts;
     std::int32_t type = 1;  // 1 an ordinary calendar, 0 a special one
-    std::string location;
-    std::string description;
-    std::string url;
-    std::string start_date;
-    std::string end_date;
-    std::string area;     // the start time zone as stored
-    std::string all_day;  // "YES" or "NO"
-    std::string status;   // "Completed" (by status, or a reminder ticked off) or "Uncompleted"
 };
 
 class Calendar : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     Calendar() = default;
     ~Calendar() override;

@@ -15,20 +15,27 @@ namespace {
 
 const char kFile[] = "src/kind/call/call_history";
 const char kDevicePath[] = "Library/CallHistory/call_history.db";
-const char kCallColumns[] = "call: name address date flags duration country_code network_code";
-struct CallQuery {
-    static constexpr char kSql[] =
-        "select name,address,date,flags,duration,country_code,network_code from call";
-    enum Column { kName, kAddress, kDate, kFlags, kDuration, kCountryCode, kNetworkCode, kCount };
-    static constexpr const char* kNames[] = {"name",     "address",      "date",        "flags",
-                                             "duration", "country_code", "network_code"};
-};
 
-const char* CallType(std::int64_t flags) {
+const char* CallType(const SqliteDb::Row& row, int i, std::string& /*scratch*/) {
+    const std::int64_t flags = KindUtil::Number(row.Text(i));
     if (flags == 4) return "Incoming";
     if (flags == 5) return "Outgoing";
     return "Unknown";
 }
+
+// The call log's columns; every one is shown under its key.
+constexpr QueryColumn kCallColumns[] = {
+    {"name", "name", key::kName, shown::Text},
+    {"address", "address", key::kAddress, shown::Text},
+    {"date", "date", key::kDate, shown::UnixDate},
+    {"flags", "flags", key::kType, CallType},
+    {"duration", "duration", key::kDuration, shown::Duration},
+    {"country_code", "country_code", key::kCountryCode, shown::Text},
+    {"network_code", "network_code", key::kNetworkCode, shown::Text},
+};
+enum CallColumn { kName, kAddress };
+constexpr ReaderQuery kCallQuery{"CallQuery",  kDevicePath,  "select ",
+                                 kCallColumns, " from call", "call"};
 
 }  // namespace
 
@@ -46,50 +53,53 @@ plist_t CallHistory::GetData(Mbdb* mbdb, int /*typeFilter*/) {
 }
 
 void CallHistory::Load(const std::string& path) {
-    SqliteDb db(path, {kCallColumns});
-    if (!db.ExecRows(CallQuery::kSql, &CallHistory::OnCallRow, &calls_)) return;
+    static const std::string kUses = kCallQuery.Uses();
+    static const std::string kSql = kCallQuery.Sql(nullptr);
+    SqliteDb db(path, {kUses.c_str()});
+    if (!db.ExecRows(kSql.c_str(), &CallHistory::OnCallRow, &calls_)) return;
     // Names are filled in only from a call log that was read whole.
     if (contact_ == nullptr) return;
     Contact* contact = CheckedPtr(contact_);
     for (Call* call : calls_) {
         CheckedPtr(call);
-        if (!call->name.empty()) continue;
-        const char* name = contact->FindNameByPhone(mbdb_, call->address.c_str());
-        if (name != nullptr) call->name = name;
+        if (!call->Name().empty()) continue;
+        const char* name = contact->FindNameByPhone(mbdb_, call->Address().c_str());
+        if (name != nullptr) call->texts[kName] = name;
     }
 }
 
-std::vector<ReaderQuery> CallHistory::Queries() {
-    return {ReaderQuery::Fixed<CallQuery>("CallQuery", kDevicePath, kCallColumns)};
+std::vector<const ReaderQuery*> CallHistory::Queries() {
+    return {&kCallQuery};
+}
+
+const std::string& Call::Name() const {
+    return texts[kName];
+}
+
+const std::string& Call::Address() const {
+    return texts[kAddress];
 }
 
 int CallHistory::OnCallRow(void* context, const SqliteDb::Row& row) {
     auto* calls = static_cast<std::vector<Call*>*>(context);
     Call* call = new Call;
-    call->name = KindUtil::Text(row.Text(CallQuery::kName));
-    call->address = KindUtil::Text(row.Text(CallQuery::kAddress));
-    call->date = KindUtil::UnixDate(row.Text(CallQuery::kDate));
-    call->type = CallType(KindUtil::Number(row.Text(CallQuery::kFlags)));
-    call->duration = KindUtil::Duration(KindUtil::Number(row.Text(CallQuery::kDuration)));
-    call->country_code = KindUtil::Text(row.Text(CallQuery::kCountryCode));
-    call->network_code = KindUtil::Text(row.Text(CallQuery::kNetworkCode));
+    ReadTexts(kCallQuery, row, &call->texts);
     calls->push_back(call);
     return 0;
 }
 
 plist_t CallHistory::ToPlist() const {
     if (calls_.empty()) return nullptr;
+    // Every key of a call is shown by a column.
+    static const std::vector<int> kKeyColumns = KeyColumns(kCallQuery, key::kKeys);
     plist_t array = plist_new_array();
     for (const Call* call : calls_) {
         CheckedPtr(call);
         plist_t dict = plist_new_dict();
-        DictInsertString(dict, key::kName, call->name.c_str());
-        DictInsertString(dict, key::kAddress, call->address.c_str());
-        DictInsertString(dict, key::kDate, call->date.c_str());
-        DictInsertString(dict, key::kType, call->type.c_str());
-        DictInsertString(dict, key::kDuration, call->duration.c_str());
-        DictInsertString(dict, key::kCountryCode, call->country_code.c_str());
-        DictInsertString(dict, key::kNetworkCode, call->network_code.c_str());
+        for (int column : kKeyColumns) {
+            if (column >= 0)
+                DictInsertString(dict, kCallColumns[column].key, call->texts[column].c_str());
+        }
         plist_array_append_item(array, dict);
     }
     return array;

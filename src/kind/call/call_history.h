@@ -16,19 +16,18 @@ class Contact;
 // One row of the call log, as display texts.
 class Call : public WzBase {
   public:
-    std::string name;
-    std::string address;
-    std::string date;
-    std::string type;
-    std::string duration;
-    std::string country_code;
-    std::string network_code;
+    // The text each column of the call log's query shows, by column.
+    std::vector<std::string> texts;
+
+    // The caller's name (filled from the address book when the log has none) and number.
+    const std::string& Name() const;
+    const std::string& Address() const;
 };
 
 class CallHistory : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     CallHistory() = default;
     ~CallHistory() override;

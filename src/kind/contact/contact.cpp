@@ -26,61 +26,83 @@ namespace {
 
 const char kFile[] = "src/kind/contact/contact";
 const char kDevicePath[] = "Library/AddressBook/AddressBook.sqlitedb";
-const char kPersonColumns[] =
-    "ABPerson: ROWID First Middle Last Organization Department Note Birthday JobTitle Nickname "
-    "CreationDate";
-const char kMultiValueColumns[] =
-    "ABMultiValue: record_id label value UID property; ABMultiValueLabel: ROWID value";
-const char kEntryColumns[] =
-    "ABMultiValueEntry: parent_id key value; ABMultiValueEntryKey: ROWID value";
-struct PersonQuery {
-    static constexpr char kSql[] =
-        "select rowid as record_id, (ifnull(First,'')||' '|| ifnull(Middle,'')|| ' ' || "
-        "ifnull(Last,'')) as name,Organization,Department,Note,Birthday,JobTitle,Nickname,"
-        "CreationDate from ABPerson";
-    enum Column {
-        kRecordId,
-        kName,
-        kOrganization,
-        kDepartment,
-        kNote,
-        kBirthday,
-        kJobTitle,
-        kNickname,
-        kCreationDate,
-        kCount
-    };
-    static constexpr const char* kNames[] = {"record_id",  "name",     "Organization",
-                                             "Department", "Note",     "Birthday",
-                                             "JobTitle",   "Nickname", "CreationDate"};
-};
-// The multi-values with their UID and property, where the table has them; a NULL value may be
-// kept in parts.
-struct MultiValueQuery {
-    static std::string Sql(SqliteDb& db) {
-        static const char kSelect[] = "select  m.record_id, l.value as type,m.value,";
-        static const char kFrom[] =
-            " from ABMultiValue m left join ABMultiValueLabel l on l.rowid=m.label;";
-        const TableColumns multiValue(db, "ABMultiValue");
-        return kSelect + multiValue.Or("m", "UID") + "," + multiValue.Or("m", "property") + kFrom;
-    }
-    enum Column { kRecordId, kLabel, kValue, kUid, kProperty, kCount };
-    static constexpr const char* kNames[] = {"record_id", "type", "value", "UID", "property"};
-};
-struct EntryQuery {
-    static constexpr char kSql[] =
-        "select e.parent_id, k.value, e.value from ABMultiValueEntry e left join "
-        "ABMultiValueEntryKey k on k.rowid = e.key";
-    // The multi-value the part belongs to, the part's key and its value.
-    enum Column { kParentId, kKey, kValue, kCount };
-    static constexpr const char* kNames[] = {"parent_id", "value", "value"};
-};
-
 std::string TakeOrEmpty(char* text) {
     std::string out = text ? std::string(text) : std::string();
     std::free(text);
     return out;
 }
+
+// The name's parts joined by single blanks.
+const char* JoinedName(const SqliteDb::Row& row, int i, std::string& scratch) {
+    scratch = TakeOrEmpty(SplitJoin(row.Text(i), " ", " "));
+    return scratch.c_str();
+}
+
+const char* Day(const SqliteDb::Row& row, int i, std::string& scratch) {
+    scratch = Contact::CleanDate(row.Text(i));
+    return scratch.c_str();
+}
+
+// A date, or empty where the person has none.
+const char* Created(const SqliteDb::Row& row, int i, std::string& scratch) {
+    const char* created = row.Text(i);
+    if (created == nullptr || *created == 0) return nullptr;
+    scratch = KindUtil::AppleDate(created);
+    return scratch.c_str();
+}
+
+// The persons; the record id is the person's "id", its properties come from the multi-values.
+constexpr QueryColumn kPersonColumns[] = {
+    {"rowid as record_id", "record_id"},
+    QueryColumn{" (ifnull(First,'')||' '|| ifnull(Middle,'')|| ' ' || ifnull(Last,'')) as name",
+                "name", key::kName, JoinedName}
+        .Reads("ABPerson: First Middle Last"),
+    {"Organization", "Organization", key::kOrganization, shown::Text},
+    {"Department", "Department", key::kDepartment, shown::Text},
+    {"Note", "Note", key::kNote, shown::Text},
+    {"Birthday", "Birthday", key::kBirthday, Day},
+    {"JobTitle", "JobTitle", key::kJobTitle, shown::Text},
+    {"Nickname", "Nickname", key::kNickName, shown::Text},
+    {"CreationDate", "CreationDate", key::kCreationDate, Created},
+};
+enum PersonColumn { kRecordId, kName };
+constexpr ReaderQuery kPersonQuery{"PersonQuery",  kDevicePath,      "select ",
+                                   kPersonColumns, " from ABPerson", "ABPerson"};
+
+// The multi-values with their UID and property, where the table has them; a NULL value may be
+// kept in parts.
+constexpr QueryColumn kMultiValueColumns[] = {
+    {" m.record_id", "record_id"},
+    {" l.value as type", "type"},
+    {"m.value", "value"},
+    QueryColumn{"m.UID", "UID"}.Or("m.UID", "NULL"),
+    QueryColumn{"m.property", "property"}.Or("m.property", "NULL"),
+};
+enum MultiValueColumn { kValueRecordId, kLabel, kValue, kUid, kProperty };
+constexpr ReaderQuery kMultiValueQuery{
+    "MultiValueQuery",
+    kDevicePath,
+    "select ",
+    kMultiValueColumns,
+    " from ABMultiValue m left join ABMultiValueLabel l on l.rowid=m.label;",
+    "m ABMultiValue l ABMultiValueLabel",
+    "m: label; l: ROWID"};
+
+// The multi-value the part belongs to, the part's key and its value.
+constexpr QueryColumn kEntryColumns[] = {
+    {"e.parent_id", "parent_id"},
+    {" k.value", "value"},
+    {" e.value", "value"},
+};
+enum EntryColumn { kParentId, kKey, kEntryValue };
+constexpr ReaderQuery kEntryQuery{
+    "EntryQuery",
+    kDevicePath,
+    "select ",
+    kEntryColumns,
+    " from ABMultiValueEntry e left join ABMultiValueEntryKey k on k.rowid = e.key",
+    "e ABMultiValueEntry k ABMultiValueEntryKey",
+    "e: key; k: ROWID"};
 
 struct PersonRows {
     std::map<std::int32_t, Person*>* persons;
@@ -261,41 +283,37 @@ void Contact::Load(Mbdb* mbdb) {
 }
 
 void Contact::RunQueries(const std::string& path) {
-    SqliteDb db(path, {kPersonColumns, kMultiValueColumns, kEntryColumns});
+    static const std::string kUses = UsesOf({&kPersonQuery, &kMultiValueQuery, &kEntryQuery});
+    static const std::string kPersonSql = kPersonQuery.Sql(nullptr);
+    static const std::string kEntrySql = kEntryQuery.Sql(nullptr);
+    SqliteDb db(path, {kUses.c_str()});
     PersonRows rows{&persons_};
-    if (!db.ExecRows(PersonQuery::kSql, &Contact::OnPersonRow, &rows)) return;
-    const std::string sql = MultiValueQuery::Sql(db);
+    if (!db.ExecRows(kPersonSql.c_str(), &Contact::OnPersonRow, &rows)) return;
+    Schema schema(db);
+    const std::string sql = kMultiValueQuery.Sql(&schema);
     ValueRows values{&persons_, {}};
     db.ExecRows(sql.c_str(), &Contact::OnMultiValueRow, &values);
     if (values.parted.empty()) return;
-    db.ExecRows(EntryQuery::kSql, &Contact::OnEntryRow, &values.parted);
+    db.ExecRows(kEntrySql.c_str(), &Contact::OnEntryRow, &values.parted);
     for (auto& entry : values.parted) {
         if (!entry.second.parts.empty()) entry.second.property->value = JoinParts(entry.second);
     }
 }
 
-std::vector<ReaderQuery> Contact::Queries() {
-    return {ReaderQuery::Fixed<PersonQuery>("PersonQuery", kDevicePath, kPersonColumns),
-            ReaderQuery::Built<MultiValueQuery>("MultiValueQuery", kDevicePath, kMultiValueColumns),
-            ReaderQuery::Fixed<EntryQuery>("EntryQuery", kDevicePath, kEntryColumns)};
+std::vector<const ReaderQuery*> Contact::Queries() {
+    return {&kPersonQuery, &kMultiValueQuery, &kEntryQuery};
+}
+
+const std::string& Person::Name() const {
+    return texts[kName];
 }
 
 int Contact::OnPersonRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<PersonRows*>(context);
     auto* persons = rows->persons;
     Person* person = new Person;
-    person->id = KindUtil::Number32(row.Text(PersonQuery::kRecordId));
-    person->name = TakeOrEmpty(SplitJoin(row.Text(PersonQuery::kName), " ", " "));
-    person->organization = KindUtil::Text(row.Text(PersonQuery::kOrganization));
-    person->department = KindUtil::Text(row.Text(PersonQuery::kDepartment));
-    person->note = KindUtil::Text(row.Text(PersonQuery::kNote));
-    person->birthday = CleanDate(row.Text(PersonQuery::kBirthday));
-    person->jobTitle = KindUtil::Text(row.Text(PersonQuery::kJobTitle));
-    person->nickName = KindUtil::Text(row.Text(PersonQuery::kNickname));
-    const char* created = row.Text(PersonQuery::kCreationDate);
-    if (created != nullptr && *created != 0) {
-        person->creationDate = KindUtil::AppleDate(created);
-    }
+    person->id = KindUtil::Number32(row.Text(kRecordId));
+    ReadTexts(kPersonQuery, row, &person->texts);
     // A second row with the same id replaces the first.
     Person*& slot = (*persons)[person->id];
     TrackedDelete(kFile, __LINE__, slot);
@@ -345,17 +363,17 @@ std::string Contact::CleanDate(const char* stored) {
 
 int Contact::OnMultiValueRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<ValueRows*>(context);
-    const char* recordId = row.Text(MultiValueQuery::kRecordId);
+    const char* recordId = row.Text(kValueRecordId);
     auto it = rows->persons->find(KindUtil::Number32(recordId));
     if (it == rows->persons->end()) return 0;
     auto* property = new PersonProperty;
-    property->label = CleanLabel(row.Text(MultiValueQuery::kLabel));
-    const char* value = row.Text(MultiValueQuery::kValue);
-    const std::int64_t kind = KindUtil::Number(row.Text(MultiValueQuery::kProperty));
+    property->label = CleanLabel(row.Text(kLabel));
+    const char* value = row.Text(kValue);
+    const std::int64_t kind = KindUtil::Number(row.Text(kProperty));
     property->value = kind == kDateProperty ? CleanDate(value) : CleanValue(value);
     CheckedPtr(it->second)->properties.push_back(property);
     // A value the phone keeps in parts has none of its own.
-    const char* uid = row.Text(MultiValueQuery::kUid);
+    const char* uid = row.Text(kUid);
     if ((value == nullptr || *value == 0) && uid != nullptr) {
         rows->parted[KindUtil::Number(uid)] = PartedValue{property, kind, {}};
     }
@@ -364,29 +382,28 @@ int Contact::OnMultiValueRow(void* context, const SqliteDb::Row& row) {
 
 int Contact::OnEntryRow(void* context, const SqliteDb::Row& row) {
     auto* parted = static_cast<std::unordered_map<std::int64_t, PartedValue, KeyedHash>*>(context);
-    const char* parent = row.Text(EntryQuery::kParentId);
+    const char* parent = row.Text(kParentId);
     if (parent == nullptr) return 0;
     auto it = parted->find(KindUtil::Number(parent));
     if (it == parted->end()) return 0;
-    it->second.parts.emplace_back(KindUtil::Text(row.Text(EntryQuery::kKey)),
-                                  KindUtil::Text(row.Text(EntryQuery::kValue)));
+    it->second.parts.emplace_back(KindUtil::Text(row.Text(kKey)),
+                                  KindUtil::Text(row.Text(kEntryValue)));
     return 0;
 }
 
 plist_t Contact::ToPlist() const {
+    // "id" first, the keys the columns show, then "properties".
+    static const std::vector<int> kKeyColumns = KeyColumns(kPersonQuery, key::kKeys);
     plist_t array = plist_new_array();
     for (const auto& entry : persons_) {
         const Person* person = CheckedPtr(entry.second);
         plist_t dict = plist_new_dict();
         plist_dict_set_item(dict, key::kId, plist_new_uint(static_cast<std::uint32_t>(person->id)));
-        DictInsertString(dict, key::kName, person->name.c_str());
-        DictInsertString(dict, key::kOrganization, person->organization.c_str());
-        DictInsertString(dict, key::kDepartment, person->department.c_str());
-        DictInsertString(dict, key::kNote, person->note.c_str());
-        DictInsertString(dict, key::kBirthday, person->birthday.c_str());
-        DictInsertString(dict, key::kJobTitle, person->jobTitle.c_str());
-        DictInsertString(dict, key::kNickName, person->nickName.c_str());
-        DictInsertString(dict, key::kCreationDate, person->creationDate.c_str());
+        for (int column : kKeyColumns) {
+            if (column >= 0) {
+                DictInsertString(dict, kPersonColumns[column].key, person->texts[column].c_str());
+            }
+        }
         // The keys differ from each other, and the dictionary keeps the properties in row order.
         const std::vector<std::string> keys = PropertyKeys(person->properties);
         std::vector<const char*> texts;
@@ -408,7 +425,7 @@ void Contact::BuildIndex() {
         for (const PersonProperty* p : person->properties) {
             if (p->value.empty()) continue;
             // emplace keeps the first owner: the one the walk in ascending id would meet first.
-            nameIndex_.emplace(p->value, &person->name);
+            nameIndex_.emplace(p->value, &person->Name());
         }
     }
     indexed_ = true;

@@ -28,21 +28,18 @@ class Person : public WzBase {
     ~Person() override;
 
     std::int32_t id = 0;
-    std::string name;
-    std::string organization;
-    std::string department;
-    std::string note;
-    std::string birthday;
-    std::string jobTitle;
-    std::string nickName;
-    std::string creationDate;
+    // The text each column of the persons' query shows, by column.
+    std::vector<std::string> texts;
     std::vector<PersonProperty*> properties;  // owned, in row order
+
+    // First, middle and last name, joined by single blanks.
+    const std::string& Name() const;
 };
 
 class Contact : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     Contact() = default;
     ~Contact() override;

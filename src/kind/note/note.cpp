@@ -13,20 +13,26 @@ namespace key = ib::keys::notes;
 namespace {
 
 const char kDevicePath[] = "Library/Notes/notes.sqlite";
-const char kNoteColumns[] =
-    "ZNOTE: ZCREATIONDATE ZMODIFICATIONDATE ZTITLE ZBODY; ZNOTEBODY: Z_PK ZCONTENT";
-// Every note, also one whose body row is gone: its body is empty.
-struct NoteQuery {
-    static constexpr char kSql[] =
-        "select t.ZCREATIONDATE,t.ZMODIFICATIONDATE,t.ztitle,b.ZCONTENT from ZNOTE t left join "
-        "ZNOTEBODY b on t.zbody = b.Z_PK";
-    enum Column { kCreated, kModified, kTitle, kBody, kCount };
-    static constexpr const char* kNames[] = {"ZCREATIONDATE", "ZMODIFICATIONDATE", "ztitle",
-                                             "ZCONTENT"};
+// Every note, also one whose body row is gone: its body is empty. Every column is shown under its
+// key.
+constexpr QueryColumn kNoteColumns[] = {
+    {"t.ZCREATIONDATE", "ZCREATIONDATE", key::kCreateDate, shown::AppleDate},
+    {"t.ZMODIFICATIONDATE", "ZMODIFICATIONDATE", key::kModifyDate, shown::AppleDate},
+    {"t.ztitle", "ztitle", key::kTitle, shown::Text},
+    {"b.ZCONTENT", "ZCONTENT", key::kBody, shown::Text},
 };
+constexpr ReaderQuery kNoteQuery{"NoteQuery",
+                                 kDevicePath,
+                                 "select ",
+                                 kNoteColumns,
+                                 " from ZNOTE t left join ZNOTEBODY b on t.zbody = b.Z_PK",
+                                 "t ZNOTE b ZNOTEBODY",
+                                 "t: ZBODY; b: Z_PK"};
 
 struct NoteRows {
     plist_t array;
+    const std::vector<int>* keyColumns;
+    std::string scratch;
 };
 
 }  // namespace
@@ -39,24 +45,24 @@ plist_t Note::GetData(Mbdb* mbdb, int /*typeFilter*/) {
 }
 
 void Note::Load(const std::string& path, plist_t array) {
-    SqliteDb db(path, {kNoteColumns});
-    NoteRows rows{array};
-    db.ExecRows(NoteQuery::kSql, &Note::OnNoteRow, &rows);
+    static const std::string kUses = kNoteQuery.Uses();
+    static const std::string kSql = kNoteQuery.Sql(nullptr);
+    static const std::vector<int> kKeyColumns = KeyColumns(kNoteQuery, key::kKeys);
+    SqliteDb db(path, {kUses.c_str()});
+    NoteRows rows{array, &kKeyColumns, {}};
+    db.ExecRows(kSql.c_str(), &Note::OnNoteRow, &rows);
 }
 
-std::vector<ReaderQuery> Note::Queries() {
-    return {ReaderQuery::Fixed<NoteQuery>("NoteQuery", kDevicePath, kNoteColumns)};
+std::vector<const ReaderQuery*> Note::Queries() {
+    return {&kNoteQuery};
 }
 
 int Note::OnNoteRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<NoteRows*>(context);
     plist_t dict = plist_new_dict();
-    const std::string created = KindUtil::AppleDate(row.Text(NoteQuery::kCreated));
-    const std::string modified = KindUtil::AppleDate(row.Text(NoteQuery::kModified));
-    DictInsertString(dict, key::kCreateDate, created.c_str());
-    DictInsertString(dict, key::kModifyDate, modified.c_str());
-    DictInsertString(dict, key::kTitle, row.Text(NoteQuery::kTitle));
-    DictInsertString(dict, key::kBody, row.Text(NoteQuery::kBody));
+    for (int column : *rows->keyColumns) {
+        if (column >= 0) PutColumn(dict, kNoteQuery, column, row, rows->scratch);
+    }
     plist_array_append_item(rows->array, dict);
     return 0;
 }

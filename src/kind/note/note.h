@@ -13,7 +13,7 @@ namespace ib {
 class Note : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     // Every note, as an array of dictionaries (a note whose body row is missing with an empty
     // body); never null.

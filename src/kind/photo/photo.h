@@ -15,7 +15,8 @@ namespace ib {
 
 class GenericAsset : public WzBase {
   public:
-    std::string file_name;
+    // The text each column of the assets' query shows, by column.
+    std::vector<std::string> texts;
     std::string query_path;  // "Media/" + folder + "/" + file name
     std::string path;        // the stored file in the backup folder; empty while not found
     std::uint64_t size = 0;
@@ -25,7 +26,7 @@ class GenericAsset : public WzBase {
 class Photo : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     Photo() = default;
     ~Photo() override;

@@ -1,5 +1,7 @@
 #include "kind/recording/recording.h"
 
+#include <cstring>
+
 #include "ib/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
@@ -17,12 +19,23 @@ namespace {
 
 const char kFile[] = "src/kind/recording/recording";
 const char kDevicePath[] = "Media/Recordings/Recordings.db";
-const char kRecordingColumns[] = "ZRECORDING: ZDATE ZDURATION ZPATH";
-struct RecordingQuery {
-    static constexpr char kSql[] = "select ZDATE,ZDURATION,ZPATH from ZRECORDING";
-    enum Column { kDate, kDuration, kPath, kCount };
-    static constexpr const char* kNames[] = {"ZDATE", "ZDURATION", "ZPATH"};
+// The text after the last '/' of the memo's device path, when something follows it.
+const char* LastComponent(const SqliteDb::Row& row, int i, std::string& scratch) {
+    const char* stored = row.Text(i);
+    const char* slash = stored != nullptr ? std::strrchr(stored, '/') : nullptr;
+    return slash != nullptr && slash[1] != 0 ? slash + 1 : nullptr;
+}
+
+// The memos' columns, shown under their keys; a memo's "path" and "size" are those of the stored
+// file found for it.
+constexpr QueryColumn kRecordingColumns[] = {
+    {"ZDATE", "ZDATE", key::kDate, shown::AppleDate},
+    {"ZDURATION", "ZDURATION", key::kDuration, shown::Duration},
+    {"ZPATH", "ZPATH", key::kName, LastComponent},
 };
+enum RecordingColumn { kDate, kDuration, kName };
+constexpr ReaderQuery kRecordingQuery{"RecordingQuery",  kDevicePath,        "select ",
+                                      kRecordingColumns, " from ZRECORDING", "ZRECORDING"};
 
 struct MemoRows {
     std::vector<VoiceMemos*>* memos;
@@ -44,25 +57,26 @@ plist_t Recording::GetData(Mbdb* mbdb, int /*typeFilter*/) {
 }
 
 void Recording::Load(const std::string& path) {
-    SqliteDb db(path, {kRecordingColumns});
+    static const std::string kUses = kRecordingQuery.Uses();
+    static const std::string kSql = kRecordingQuery.Sql(nullptr);
+    SqliteDb db(path, {kUses.c_str()});
     MemoRows rows{&memos_};
-    db.ExecRows(RecordingQuery::kSql, &Recording::OnRecordingRow, &rows);
+    db.ExecRows(kSql.c_str(), &Recording::OnRecordingRow, &rows);
 }
 
-std::vector<ReaderQuery> Recording::Queries() {
-    return {ReaderQuery::Fixed<RecordingQuery>("RecordingQuery", kDevicePath, kRecordingColumns)};
+std::vector<const ReaderQuery*> Recording::Queries() {
+    return {&kRecordingQuery};
+}
+
+const std::string& VoiceMemos::Name() const {
+    return texts[kName];
 }
 
 int Recording::OnRecordingRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<MemoRows*>(context);
     auto* memos = rows->memos;
     auto* memo = new VoiceMemos;
-    memo->date = KindUtil::AppleDate(row.Text(RecordingQuery::kDate));
-    memo->duration = KindUtil::Duration(KindUtil::Number(row.Text(RecordingQuery::kDuration)));
-    const std::string stored = KindUtil::Text(row.Text(RecordingQuery::kPath));
-    const std::size_t slash = stored.rfind('/');
-    if (slash != std::string::npos && slash + 1 < stored.size())
-        memo->name = stored.substr(slash + 1);
+    ReadTexts(kRecordingQuery, row, &memo->texts);
     memos->push_back(memo);
     return 0;
 }
@@ -77,7 +91,7 @@ void Recording::MatchFiles(const Mbdb* mbdb) {
     std::size_t wanted = 0;
     const std::size_t longest = mbdb->LongestPath();
     for (const VoiceMemos* memo : memos_) {
-        const std::string& name = CheckedPtr(memo)->name;
+        const std::string& name = CheckedPtr(memo)->Name();
         names.push_back(name.size() <= longest ? name : std::string());
         if (!names.back().empty()) ++wanted;
     }
@@ -101,15 +115,21 @@ void Recording::MatchFiles(const Mbdb* mbdb) {
 
 plist_t Recording::ToPlist() const {
     if (memos_.empty()) return nullptr;
+    static const std::vector<int> kKeyColumns = KeyColumns(kRecordingQuery, key::kKeys);
     plist_t array = plist_new_array();
     for (const VoiceMemos* memo : memos_) {
         CheckedPtr(memo);
         plist_t dict = plist_new_dict();
-        DictInsertString(dict, key::kDate, memo->date.c_str());
-        DictInsertString(dict, key::kDuration, memo->duration.c_str());
-        DictInsertString(dict, key::kName, memo->name.c_str());
-        DictInsertString(dict, key::kPath, memo->path.c_str());
-        plist_dict_set_item(dict, key::kSize, plist_new_uint(memo->size));
+        for (std::size_t k = 0; k < kKeyColumns.size(); ++k) {
+            const char* name = key::kKeys[k];
+            if (kKeyColumns[k] >= 0) {
+                DictInsertString(dict, name, memo->texts[kKeyColumns[k]].c_str());
+            } else if (name == key::kPath) {
+                DictInsertString(dict, name, memo->path.c_str());
+            } else if (name == key::kSize) {
+                plist_dict_set_item(dict, name, plist_new_uint(memo->size));
+            }
+        }
         plist_array_append_item(array, dict);
     }
     return array;

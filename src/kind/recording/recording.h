@@ -17,17 +17,19 @@ class Mbdb;
 // The library's voice-memo item.
 class VoiceMemos : public WzBase {
   public:
-    std::string date;
-    std::string duration;
-    std::string name;  // the last component of the memo's device path
+    // The text each column of the memos' query shows, by column.
+    std::vector<std::string> texts;
     std::string path;  // the stored file in the backup folder; empty while not found
     std::uint64_t size = 0;
+
+    // The last component of the memo's device path.
+    const std::string& Name() const;
 };
 
 class Recording : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     Recording() = default;
     ~Recording() override;

@@ -20,12 +20,14 @@ namespace {
 
 const char kHistoryPath[] = "Library/Safari/History.plist";
 const char kBookmarksPath[] = "Library/Safari/Bookmarks.db";
-const char kBookmarkColumns[] = "bookmarks: title url";
-struct BookmarkQuery {
-    static constexpr char kSql[] = "select title,url from bookmarks";
-    enum Column { kTitle, kUrl, kCount };
-    static constexpr const char* kNames[] = {"title", "url"};
+// A bookmark's columns; its "type", "lastVisitedDate" and "visitCount" are the same for all.
+constexpr QueryColumn kBookmarkColumns[] = {
+    {"title", "title", key::kTitle, shown::Text},
+    {"url", "url", key::kUrl, shown::Text},
 };
+enum BookmarkColumn { kTitle, kUrl };
+constexpr ReaderQuery kBookmarkQuery{"BookmarkQuery",  kBookmarksPath,    "select ",
+                                     kBookmarkColumns, " from bookmarks", "bookmarks"};
 // The history file's own names: its list of visits and the keys of one visit.
 const char kHistoryDates[] = "WebHistoryDates";
 const char kVisitTitle[] = "title";
@@ -70,6 +72,8 @@ bool VisitSeconds(plist_t node, std::int64_t* seconds, bool* shown) {
 
 struct BookmarkRows {
     plist_t array;
+    const std::vector<int>* keyColumns;
+    std::string scratch;
 };
 
 void AddHistoryEntry(plist_t element, plist_t array) {
@@ -167,27 +171,38 @@ void History::ReadHistoryPlist(const std::string& path, plist_t array) {
 }
 
 void History::ReadBookmarks(const std::string& path, plist_t array) {
-    SqliteDb db(path, {kBookmarkColumns});
-    BookmarkRows rows{array};
-    db.ExecRows(BookmarkQuery::kSql, &History::OnBookmarkRow, &rows);
+    static const std::string kUses = kBookmarkQuery.Uses();
+    static const std::string kSql = kBookmarkQuery.Sql(nullptr);
+    static const std::vector<int> kKeyColumns = KeyColumns(kBookmarkQuery, key::kKeys);
+    SqliteDb db(path, {kUses.c_str()});
+    BookmarkRows rows{array, &kKeyColumns, {}};
+    db.ExecRows(kSql.c_str(), &History::OnBookmarkRow, &rows);
 }
 
-std::vector<ReaderQuery> History::Queries() {
-    return {ReaderQuery::Fixed<BookmarkQuery>("BookmarkQuery", kBookmarksPath, kBookmarkColumns)};
+std::vector<const ReaderQuery*> History::Queries() {
+    return {&kBookmarkQuery};
 }
 
 int History::OnBookmarkRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<BookmarkRows*>(context);
-    const char* url = row.Text(BookmarkQuery::kUrl);
+    const char* url = row.Text(kUrl);
     if (url == nullptr || *url == 0 || std::strcmp(url, "NULL") == 0) return 0;
     plist_t dict = plist_new_dict();
-    DictInsertString(dict, key::kUrl, url);
-    DictInsertString(dict, key::kType, kBookmarkType);
-    DictInsertString(dict, key::kTitle, row.Text(BookmarkQuery::kTitle));
-    // A bookmark has no visit of its own: its date stays empty rather than show the time of
-    // reading as if it were one.
-    DictInsertString(dict, key::kLastVisitedDate, "");
-    plist_dict_set_item(dict, key::kVisitCount, plist_new_uint(1));
+    for (std::size_t k = 0; k < rows->keyColumns->size(); ++k) {
+        const char* name = key::kKeys[k];
+        const int column = (*rows->keyColumns)[k];
+        if (column >= 0) {
+            PutColumn(dict, kBookmarkQuery, column, row, rows->scratch);
+        } else if (name == key::kType) {
+            DictInsertString(dict, name, kBookmarkType);
+        } else if (name == key::kLastVisitedDate) {
+            // A bookmark has no visit of its own: its date stays empty rather than show the time
+            // of reading as if it were one.
+            DictInsertString(dict, name, "");
+        } else if (name == key::kVisitCount) {
+            plist_dict_set_item(dict, name, plist_new_uint(1));
+        }
+    }
     plist_array_append_item(rows->array, dict);
     return 0;
 }

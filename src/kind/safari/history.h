@@ -13,7 +13,7 @@ namespace ib {
 class History : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     // History entries and bookmarks in the order their files stand in the manifest; never null.
     plist_t GetData(Mbdb* mbdb, int typeFilter) override;

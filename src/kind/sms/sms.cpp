@@ -8,7 +8,6 @@
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
-#include "kind/table_columns.h"
 
 namespace ib {
 
@@ -19,27 +18,15 @@ namespace {
 
 const char kFile[] = "src/kind/sms/sms";
 const char kDevicePath[] = "Library/SMS/sms.db";
-// A handle's address: the number as the phone showed it, else the canonical id (an iMessage
-// handle often has only the latter, an e-mail address always).
-const char kHandleAddress[] = "coalesce(nullif(h.uncanonicalized_id,''),h.id)";
-
-// The tables and columns the queries read.
-const char kChatColumns[] = "chat: ROWID; msg_group: ROWID";
-const char kMemberColumns[] =
-    "chat_handle_join: ROWID chat_id handle_id; handle: ROWID id uncanonicalized_id; "
-    "group_member: ROWID group_id address";
-const char kMessageColumns[] =
-    "chat_message_join: chat_id message_id; chat_handle_join: chat_id handle_id; "
-    "message: ROWID handle_id country service text date is_from_me; "
-    "handle: ROWID country service id uncanonicalized_id";
-const char kGroupMessageColumns[] =
-    "message: ROWID group_id country is_madrid text date flags madrid_flags address madrid_handle";
-
 // What the message rows are read into.
 struct MessageRows {
     std::map<std::int32_t, Chat*>* chats;
+    // The query the rows come from, and the column of each message key in it.
+    const ReaderQuery* query = nullptr;
+    const std::vector<int>* keyColumns = nullptr;
     // The chat of the previous row: rows come grouped by chat.
     Chat* last = nullptr;
+    std::string scratch;
 };
 
 // The addresses of each conversation's members, in the order the database lists them.
@@ -50,113 +37,145 @@ void Assign(std::string& to, const char* value) {
     if (value != nullptr) to.assign(value);
 }
 
-// The chats, each by its id.
-struct ChatQuery {
-    static constexpr char kSql[] = "select rowid from chat";
-    enum Column { kId, kCount };
-    static constexpr const char* kNames[] = {"rowid"};
-};
+// The chats, each by its id; the older database's groups likewise.
+constexpr QueryColumn kChatColumns[] = {{"rowid", "rowid"}};
+constexpr ReaderQuery kChatQuery{"ChatQuery",  kDevicePath,  "select ",
+                                 kChatColumns, " from chat", "chat"};
+constexpr ReaderQuery kGroupQuery{"GroupQuery", kDevicePath,       "select ",
+                                  kChatColumns, " from msg_group", "msg_group"};
 
 // Whether chat_message_join says which chat each message belongs to.
-struct AnyChatMessageQuery {
-    static constexpr char kSql[] = "select 1 from chat_message_join limit 1";
-    enum Column { kOne, kCount };
-    static constexpr const char* kNames[] = {"1"};
-};
+constexpr QueryColumn kAnyColumns[] = {QueryColumn{"1", "1"}.Reads("")};
+constexpr ReaderQuery kAnyChatMessageQuery{
+    "AnyChatMessageQuery", kDevicePath, "select ", kAnyColumns, " from chat_message_join limit 1",
+    "chat_message_join"};
 
-// The members of each chat in the order chat_handle_join lists them.
-struct ChatMemberQuery {
-    static std::string Sql(const TableColumns& handle) {
-        const std::string address = handle.Has("id") ? kHandleAddress : "h.uncanonicalized_id";
-        return "select chj.chat_id, " + address +
-               " from chat_handle_join chj join handle h on h.ROWID = chj.handle_id order by "
-               "chj.ROWID";
-    }
-    static std::string Sql(SqliteDb& db) { return Sql(TableColumns(db, "handle")); }
-    // The address is the handle's uncanonicalized_id, or its id where that is empty.
-    enum Column { kChatId, kAddress, kCount };
-    static constexpr const char* kNames[] = {"chat_id", "uncanonicalized_id"};
-};
+// A handle's address: the number as the phone showed it, else the canonical id (an iMessage
+// handle often has only the latter, an e-mail address always); where handle has no id, the
+// number.
+constexpr QueryColumn HandleAddress(const char* blank) {
+    return QueryColumn{blank[0] == ' ' ? " coalesce(nullif(h.uncanonicalized_id,''),h.id)"
+                                       : "coalesce(nullif(h.uncanonicalized_id,''),h.id)",
+                       "uncanonicalized_id"}
+        .Reads("h: uncanonicalized_id id")
+        .Or("h.id", blank[0] == ' ' ? " h.uncanonicalized_id" : "h.uncanonicalized_id");
+}
+
+// The members of each chat in the order chat_handle_join lists them: the chat, the member's
+// address. The older database's group members likewise.
+constexpr QueryColumn kChatMemberColumns[] = {{"chj.chat_id", "chat_id"}, HandleAddress(" ")};
+constexpr ReaderQuery kChatMemberQuery{
+    "ChatMemberQuery",
+    kDevicePath,
+    "select ",
+    kChatMemberColumns,
+    " from chat_handle_join chj join handle h on h.ROWID = chj.handle_id order by chj.ROWID",
+    "chj chat_handle_join h handle",
+    "chj: handle_id ROWID; h: ROWID"};
+constexpr QueryColumn kGroupMemberColumns[] = {{"group_id", "group_id"}, {" address", "address"}};
+constexpr ReaderQuery kGroupMemberQuery{"GroupMemberQuery",
+                                        kDevicePath,
+                                        "select ",
+                                        kGroupMemberColumns,
+                                        " from group_member order by ROWID",
+                                        "group_member",
+                                        "group_member: ROWID"};
+enum MemberColumn { kMemberChat, kMemberAddress };
 
 // The messages of each chat as chat_message_join gives them, the owner's own (without a
 // handle) included; the sender's country and service from the handle where the message has one.
-// Within a chat by date, then in the order the messages were stored.
-struct ChatMessageQuery {
-    static std::string Sql(const TableColumns& message, const TableColumns& handle) {
-        const std::string country = message.Or("m", "country");
-        const std::string service = message.Or("m", "service");
-        const std::string address = handle.Has("id") ? kHandleAddress : "h.uncanonicalized_id";
-        return "select cmj.chat_id, case when h.ROWID is null then " + country +
-               " else h.country end, case when h.ROWID is null then " + service +
-               " else h.service end, " + address +
-               ", m.text, m.date, m.is_from_me from chat_message_join cmj join message m on "
-               "m.ROWID = cmj.message_id left join handle h on h.ROWID = m.handle_id order by "
-               "cmj.chat_id, m.date, m.ROWID";
-    }
-    static std::string Sql(SqliteDb& db) {
-        return Sql(TableColumns(db, "message"), TableColumns(db, "handle"));
-    }
-    enum Column { kChatId, kCountry, kService, kAddress, kText, kDate, kIsFromMe, kCount };
-    static constexpr const char* kNames[] = {
-        "chat_id", "country", "service", "uncanonicalized_id", "text", "date", "is_from_me"};
+// Within a chat by date, then in the order the messages were stored. The chat, then the message's
+// keys, and the other party's address between them.
+constexpr QueryColumn kChatMessageColumns[] = {
+    {"cmj.chat_id", "chat_id"},
+    QueryColumn{" case when h.ROWID is null then m.country else h.country end", "country",
+                message_key::kCountry, shown::Text}
+        .Reads("m: country; h: ROWID country")
+        .Or("m.country", " case when h.ROWID is null then NULL else h.country end"),
+    QueryColumn{" case when h.ROWID is null then m.service else h.service end", "service",
+                message_key::kService, shown::Text}
+        .Reads("m: service; h: ROWID service")
+        .Or("m.service", " case when h.ROWID is null then NULL else h.service end"),
+    HandleAddress(" "),
+    {" m.text", "text", message_key::kText, shown::Text},
+    {" m.date", "date", message_key::kDate, shown::AppleDateTyped},
+    {" m.is_from_me", "is_from_me", message_key::kType, shown::Number32},
 };
+constexpr ReaderQuery kChatMessageQuery{
+    "ChatMessageQuery",
+    kDevicePath,
+    "select ",
+    kChatMessageColumns,
+    " from chat_message_join cmj join message m on m.ROWID = cmj.message_id left join handle h on "
+    "h.ROWID = m.handle_id order by cmj.chat_id, m.date, m.ROWID",
+    "cmj chat_message_join m message h handle",
+    "cmj: message_id; m: ROWID handle_id; h: ROWID"};
 
 // Without chat_message_join: a message belongs to every chat that includes its handle. The
-// columns of ChatMessageQuery.
-struct HandleMessageQuery : ChatMessageQuery {
-    static std::string Sql(const TableColumns& handle) {
-        const std::string address = handle.Has("id") ? kHandleAddress : "h.uncanonicalized_id";
-        return "select chj.chat_id,h.country,h.service," + address +
-               ", m.text,m.date,m.is_from_me from message m ,handle h , chat_handle_join chj "
-               "where m.handle_id = h.ROWID and h.ROWID = chj.handle_id order by chj.chat_id, "
-               "m.date, m.ROWID";
-    }
-    static std::string Sql(SqliteDb& db) { return Sql(TableColumns(db, "handle")); }
+// columns of ChatMessageQuery, at the same places.
+constexpr QueryColumn kHandleMessageColumns[] = {
+    {"chj.chat_id", "chat_id"},
+    {"h.country", "country", message_key::kCountry, shown::Text},
+    {"h.service", "service", message_key::kService, shown::Text},
+    HandleAddress(""),
+    {" m.text", "text", message_key::kText, shown::Text},
+    {"m.date", "date", message_key::kDate, shown::AppleDateTyped},
+    {"m.is_from_me", "is_from_me", message_key::kType, shown::Number32},
 };
+constexpr ReaderQuery kHandleMessageQuery{
+    "HandleMessageQuery",
+    kDevicePath,
+    "select ",
+    kHandleMessageColumns,
+    " from message m ,handle h , chat_handle_join chj where m.handle_id = h.ROWID and h.ROWID = "
+    "chj.handle_id order by chj.chat_id, m.date, m.ROWID",
+    "m message h handle chj chat_handle_join",
+    "m: handle_id ROWID; h: ROWID; chj: handle_id"};
+enum MessageColumn { kMessageChat, kAddress = 3 };
 
 // The older database (iOS 5): a conversation per msg_group, its members in group_member, SMS
-// rows dated from 1970 and iMessage rows (is_madrid) from 2001. The groups and their members
-// have the columns of the chats and theirs.
-struct GroupQuery : ChatQuery {
-    static constexpr char kSql[] = "select rowid from msg_group";
+// rows dated from 1970 and iMessage rows (is_madrid) from 2001. The group, the country, whether
+// an iMessage (its "service"), the text, the date, the flags of an SMS and of an iMessage (its
+// "type"), the other party's address.
+constexpr QueryColumn kGroupMessageColumns[] = {
+    {"m.group_id", "group_id"},
+    {" m.country", "country", message_key::kCountry, shown::Text},
+    QueryColumn{" ifnull(m.is_madrid,0)", "is_madrid", message_key::kService}
+        .Reads("m: is_madrid")
+        .Or("m.is_madrid", " ifnull(NULL,0)"),
+    {" m.text", "text", message_key::kText, shown::Text},
+    {" m.date", "date", message_key::kDate},
+    {" m.flags", "flags", message_key::kType},
+    QueryColumn{" m.madrid_flags", "madrid_flags"}.Or("m.madrid_flags", " NULL"),
+    QueryColumn{" coalesce(nullif(m.address,''), m.madrid_handle)", "address"}
+        .Reads("m: address madrid_handle")
+        .Or("m.madrid_handle", " coalesce(nullif(m.address,''), NULL)"),
 };
-struct GroupMemberQuery : ChatMemberQuery {
-    static constexpr char kSql[] = "select group_id, address from group_member order by ROWID";
-    static constexpr const char* kNames[] = {"group_id", "address"};
+enum GroupMessageColumn {
+    kGroupId,
+    kCountry,
+    kMadrid,
+    kText,
+    kDate,
+    kFlags,
+    kMadridFlags,
+    kGroupAddress
 };
-struct GroupMessageQuery {
-    static std::string Sql(const TableColumns& message) {
-        const std::string madrid = "ifnull(" + message.Or("m", "is_madrid") + ",0)";
-        return "select m.group_id, m.country, " + madrid + ", m.text, m.date, m.flags, " +
-               message.Or("m", "madrid_flags") + ", coalesce(nullif(m.address,''), " +
-               message.Or("m", "madrid_handle") +
-               ") from message m order by m.group_id, case when " + madrid +
-               " <> 0 then m.date + " + std::to_string(kAppleEpochUnixSeconds) +
-               " else m.date end, m.ROWID";
-    }
-    static std::string Sql(SqliteDb& db) { return Sql(TableColumns(db, "message")); }
-    // The group, the country, whether an iMessage, the text, the date, the flags of an SMS and
-    // of an iMessage, the other party's address.
-    enum Column {
-        kGroupId,
-        kCountry,
-        kMadrid,
-        kText,
-        kDate,
-        kFlags,
-        kMadridFlags,
-        kAddress,
-        kCount
-    };
-    static constexpr const char* kNames[] = {"group_id", "country", "is_madrid",    "text",
-                                             "date",     "flags",   "madrid_flags", "address"};
-};
+// Within a group by the time each row's own epoch gives it.
+std::string GroupMessageOrder(const std::vector<std::string>& selects) {
+    const std::string madrid = selects[kMadrid].substr(1);
+    return " from message m order by m.group_id, case when " + madrid + " <> 0 then m.date + " +
+           std::to_string(kAppleEpochUnixSeconds) + " else m.date end, m.ROWID";
+}
+constexpr ReaderQuery kGroupMessageQuery{
+    "GroupMessageQuery", kDevicePath,     "select ",         kGroupMessageColumns, "",
+    "m message",         "m: ROWID date", &GroupMessageOrder};
 
 int OnMemberRow(void* context, const SqliteDb::Row& row) {
     auto* members = static_cast<Members*>(context);
-    const char* address = row.Text(ChatMemberQuery::kAddress);
+    const char* address = row.Text(kMemberAddress);
     if (address == nullptr || *address == 0) return 0;
-    const std::int32_t id = KindUtil::Number32(row.Text(ChatMemberQuery::kChatId));
+    const std::int32_t id = KindUtil::Number32(row.Text(kMemberChat));
     (*members)[id].emplace_back(address);
     return 0;
 }
@@ -219,23 +238,35 @@ plist_t Sms::GetData(Mbdb* mbdb, int /*typeFilter*/) {
 void Sms::Load(const std::string& path, plist_t array) {
     // Every call reads the chats again; what an earlier call read is replaced as a whole.
     Clear();
-    SqliteDb db(path, {kChatColumns, kMemberColumns, kMessageColumns, kGroupMessageColumns});
+    static const std::string kUses =
+        UsesOf({&kChatQuery, &kGroupQuery, &kAnyChatMessageQuery, &kChatMemberQuery,
+                &kGroupMemberQuery, &kChatMessageQuery, &kHandleMessageQuery, &kGroupMessageQuery});
+    static const std::string kChatSql = kChatQuery.Sql(nullptr);
+    static const std::string kGroupSql = kGroupQuery.Sql(nullptr);
+    static const std::string kAnySql = kAnyChatMessageQuery.Sql(nullptr);
+    static const std::string kGroupMemberSql = kGroupMemberQuery.Sql(nullptr);
+    static const std::vector<int> kChatKeys = KeyColumns(kChatMessageQuery, message_key::kKeys);
+    static const std::vector<int> kHandleKeys = KeyColumns(kHandleMessageQuery, message_key::kKeys);
+    static const std::vector<int> kGroupKeys = KeyColumns(kGroupMessageQuery, message_key::kKeys);
+    SqliteDb db(path, {kUses.c_str()});
     Members members;
-    MessageRows rows{&chats_};
-    const TableColumns message(db, "message");
-    if (TableColumns(db, "chat").Exists() || !TableColumns(db, "msg_group").Exists()) {
-        if (!db.ExecRows(ChatQuery::kSql, &Sms::OnChatRow, &chats_)) return;
-        const TableColumns handle(db, "handle");
-        db.ExecRows(ChatMemberQuery::Sql(handle).c_str(), &OnMemberRow, &members);
+    MessageRows rows{&chats_, nullptr, nullptr, nullptr, {}};
+    Schema schema(db);
+    if (schema.Of("chat").Exists() || !schema.Of("msg_group").Exists()) {
+        if (!db.ExecRows(kChatSql.c_str(), &Sms::OnChatRow, &chats_)) return;
+        db.ExecRows(kChatMemberQuery.Sql(&schema).c_str(), &OnMemberRow, &members);
         bool joined = false;
-        db.ExecRows(AnyChatMessageQuery::kSql, &OnAnyRow, &joined);
-        const std::string sql =
-            joined ? ChatMessageQuery::Sql(message, handle) : HandleMessageQuery::Sql(handle);
+        db.ExecRows(kAnySql.c_str(), &OnAnyRow, &joined);
+        rows.query = joined ? &kChatMessageQuery : &kHandleMessageQuery;
+        rows.keyColumns = joined ? &kChatKeys : &kHandleKeys;
+        const std::string sql = rows.query->Sql(&schema);
         if (!db.ExecRows(sql.c_str(), &Sms::OnMessageRow, &rows)) return DropMessages();
     } else {
-        if (!db.ExecRows(GroupQuery::kSql, &Sms::OnChatRow, &chats_)) return;
-        db.ExecRows(GroupMemberQuery::kSql, &OnMemberRow, &members);
-        if (!db.ExecRows(GroupMessageQuery::Sql(message).c_str(), &Sms::OnGroupMessageRow, &rows))
+        if (!db.ExecRows(kGroupSql.c_str(), &Sms::OnChatRow, &chats_)) return;
+        db.ExecRows(kGroupMemberSql.c_str(), &OnMemberRow, &members);
+        rows.query = &kGroupMessageQuery;
+        rows.keyColumns = &kGroupKeys;
+        if (!db.ExecRows(kGroupMessageQuery.Sql(&schema).c_str(), &Sms::OnGroupMessageRow, &rows))
             return DropMessages();
     }
     NameChats(members);
@@ -282,24 +313,15 @@ void Sms::NameChats(const Members& members) {
     }
 }
 
-std::vector<ReaderQuery> Sms::Queries() {
-    return {
-        ReaderQuery::Fixed<ChatQuery>("ChatQuery", kDevicePath, kChatColumns),
-        ReaderQuery::Fixed<AnyChatMessageQuery>("AnyChatMessageQuery", kDevicePath,
-                                                kMessageColumns),
-        ReaderQuery::Built<ChatMemberQuery>("ChatMemberQuery", kDevicePath, kMemberColumns),
-        ReaderQuery::Built<ChatMessageQuery>("ChatMessageQuery", kDevicePath, kMessageColumns),
-        ReaderQuery::Built<HandleMessageQuery>("HandleMessageQuery", kDevicePath, kMessageColumns),
-        ReaderQuery::Fixed<GroupQuery>("GroupQuery", kDevicePath, kChatColumns),
-        ReaderQuery::Fixed<GroupMemberQuery>("GroupMemberQuery", kDevicePath, kMemberColumns),
-        ReaderQuery::Built<GroupMessageQuery>("GroupMessageQuery", kDevicePath,
-                                              kGroupMessageColumns)};
+std::vector<const ReaderQuery*> Sms::Queries() {
+    return {&kChatQuery,          &kAnyChatMessageQuery, &kChatMemberQuery,  &kChatMessageQuery,
+            &kHandleMessageQuery, &kGroupQuery,          &kGroupMemberQuery, &kGroupMessageQuery};
 }
 
 int Sms::OnChatRow(void* context, const SqliteDb::Row& row) {
     auto* chats = static_cast<std::map<std::int32_t, Chat*>*>(context);
     Chat* chat = new Chat;
-    chat->chat_id = KindUtil::Number32(row.Text(ChatQuery::kId));
+    chat->chat_id = KindUtil::Number32(row.Text(0));
     Chat*& slot = (*chats)[chat->chat_id];
     TrackedDelete(kFile, __LINE__, slot);
     slot = chat;
@@ -308,16 +330,23 @@ int Sms::OnChatRow(void* context, const SqliteDb::Row& row) {
 
 namespace {
 
-// A message's dictionary, appended to its chat's list.
-void AppendMessage(Chat* chat, const char* country, const char* service, const char* text,
-                   const char* date, std::int32_t type) {
+// A message's dictionary, appended to its chat's list: each key the shown value of its column,
+// or what code gives a key its column does not show alone.
+template <class Code>
+void AppendMessage(Chat* chat, MessageRows* rows, const SqliteDb::Row& row, Code&& code) {
     if (chat->messages == nullptr) chat->messages = plist_new_array();
     plist_t md = plist_new_dict();
-    DictInsertString(md, message_key::kCountry, country);
-    DictInsertString(md, message_key::kService, service);
-    DictInsertString(md, message_key::kText, text);
-    DictInsertString(md, message_key::kDate, date);
-    plist_dict_set_item(md, message_key::kType, plist_new_uint(static_cast<std::uint32_t>(type)));
+    const std::vector<int>& columns = *rows->keyColumns;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const int c = columns[k];
+        if (c < 0) continue;
+        const QueryColumn& column = rows->query->columns[c];
+        if (column.text != nullptr || column.number != nullptr) {
+            PutColumn(md, *rows->query, c, row, rows->scratch);
+        } else {
+            code(md, column.key, c);
+        }
+    }
     plist_array_append_item(chat->messages, md);
 }
 
@@ -325,38 +354,39 @@ void AppendMessage(Chat* chat, const char* country, const char* service, const c
 
 int Sms::OnMessageRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<MessageRows*>(context);
-    using Query = ChatMessageQuery;
-    Chat* chat = ChatOf(rows, KindUtil::Number32(row, Query::kChatId));
+    Chat* chat = ChatOf(rows, KindUtil::Number32(row, kMessageChat));
     if (chat == nullptr) return 0;
-    char date[20];
-    AppendMessage(chat, row.Text(Query::kCountry), row.Text(Query::kService),
-                  row.Text(Query::kText), KindUtil::AppleDateInto(row, Query::kDate, date),
-                  KindUtil::Number32(row, Query::kIsFromMe));
-    if (chat->phone.empty()) Assign(chat->phone, row.Text(Query::kAddress));
+    AppendMessage(chat, rows, row, [](plist_t, const char*, int) {});
+    if (chat->phone.empty()) Assign(chat->phone, row.Text(kAddress));
     return 0;
 }
 
 int Sms::OnGroupMessageRow(void* context, const SqliteDb::Row& row) {
-    using Query = GroupMessageQuery;
     auto* rows = static_cast<MessageRows*>(context);
-    Chat* chat = ChatOf(rows, KindUtil::Number32(row.Text(Query::kGroupId)));
+    Chat* chat = ChatOf(rows, KindUtil::Number32(row.Text(kGroupId)));
     if (chat == nullptr) return 0;
-    const bool madrid = KindUtil::Number(row.Text(Query::kMadrid)) != 0;
-    char text[20] = {0};
-    std::int64_t seconds = 0;
-    if (KindUtil::DateSeconds(row.Text(Query::kDate), &seconds)) {
-        if (madrid) {
-            KindUtil::AppleTimeInto(seconds, text);
-        } else {
-            KindUtil::UnixTimeInto(seconds, text);
+    const bool madrid = KindUtil::Number(row.Text(kMadrid)) != 0;
+    AppendMessage(chat, rows, row, [&](plist_t md, const char* name, int column) {
+        if (column == kMadrid) {
+            DictInsertString(md, name, madrid ? "iMessage" : "SMS");
+        } else if (column == kDate) {
+            char text[20] = {0};
+            std::int64_t seconds = 0;
+            if (KindUtil::DateSeconds(row.Text(kDate), &seconds)) {
+                if (madrid) {
+                    KindUtil::AppleTimeInto(seconds, text);
+                } else {
+                    KindUtil::UnixTimeInto(seconds, text);
+                }
+            }
+            DictInsertString(md, name, text);
+        } else if (column == kFlags) {
+            const std::int64_t flags = KindUtil::Number(row.Text(madrid ? kMadridFlags : kFlags));
+            const bool sent = (flags & (madrid ? kMadridSentBit : kSmsSentBit)) != 0;
+            plist_dict_set_item(md, name, plist_new_uint(sent ? 1 : 0));
         }
-    }
-    const std::int64_t flags =
-        KindUtil::Number(row.Text(madrid ? Query::kMadridFlags : Query::kFlags));
-    AppendMessage(chat, row.Text(Query::kCountry), madrid ? "iMessage" : "SMS",
-                  row.Text(Query::kText), text,
-                  (flags & (madrid ? kMadridSentBit : kSmsSentBit)) != 0 ? 1 : 0);
-    if (chat->phone.empty()) Assign(chat->phone, row.Text(Query::kAddress));
+    });
+    if (chat->phone.empty()) Assign(chat->phone, row.Text(kGroupAddress));
     return 0;
 }
 

@@ -43,7 +43,7 @@ class Chat : public WzBase {
 class Sms : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     Sms() = default;
     ~Sms() override;

@@ -25,23 +25,27 @@ namespace {
 
 const char kFile[] = "src/kind/sms/sms_attachment";
 const char kDevicePath[] = "Library/SMS/sms.db";
-const char kAttachmentColumns[] =
-    "attachment: filename mime_type; madrid_attachment: filename mime_type";
-const char kPieceColumns[] = "msg_pieces: message_id part_id content_type";
-struct AttachmentQuery {
-    static constexpr char kSql[] = "select filename,mime_type from attachment";
-    enum Column { kFilename, kMimeType, kCount };
-    static constexpr const char* kNames[] = {"filename", "mime_type"};
+// An attachment's file name under the home and its type; its keys are made from the stored file
+// found for it.
+constexpr QueryColumn kAttachmentColumns[] = {
+    {"filename", "filename"},
+    {"mime_type", "mime_type"},
 };
+enum AttachmentColumn { kFilename, kMimeType };
+constexpr ReaderQuery kAttachmentQuery{"AttachmentQuery",  kDevicePath,        "select ",
+                                       kAttachmentColumns, " from attachment", "attachment"};
 // The older database (iOS 5): the attachments of iMessages, then the parts of MMS messages.
-struct MadridAttachmentQuery : AttachmentQuery {
-    static constexpr char kSql[] = "select filename,mime_type from madrid_attachment";
+constexpr ReaderQuery kMadridAttachmentQuery{
+    "MadridAttachmentQuery",   kDevicePath,        "select ", kAttachmentColumns,
+    " from madrid_attachment", "madrid_attachment"};
+constexpr QueryColumn kPieceColumns[] = {
+    {"message_id", "message_id"},
+    {" part_id", "part_id"},
+    {" content_type", "content_type"},
 };
-struct PieceQuery {
-    static constexpr char kSql[] = "select message_id, part_id, content_type from msg_pieces";
-    enum Column { kMessageId, kPartId, kContentType, kCount };
-    static constexpr const char* kNames[] = {"message_id", "part_id", "content_type"};
-};
+enum PieceColumn { kMessageId, kPartId, kContentType };
+constexpr ReaderQuery kPieceQuery{"PieceQuery",  kDevicePath,        "select ",
+                                  kPieceColumns, " from msg_pieces", "msg_pieces"};
 // An MMS part's file: "Library/SMS/Parts/<xx>/<yy>/<message>-<part>.<extension>", the two
 // folders not named in the database.
 const char kPartsFolder[] = "Library/SMS/Parts/";
@@ -63,9 +67,9 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 
 int OnPieceRow(void* context, const SqliteDb::Row& row) {
     auto* rows = static_cast<PieceRows*>(context);
-    const char* message = row.Text(PieceQuery::kMessageId);
-    const char* part = row.Text(PieceQuery::kPartId);
-    const char* type = row.Text(PieceQuery::kContentType);
+    const char* message = row.Text(kMessageId);
+    const char* part = row.Text(kPartId);
+    const char* type = row.Text(kContentType);
     if (message == nullptr || part == nullptr) return 0;
     // The text of a message and its layout are no files.
     if (type != nullptr &&
@@ -164,32 +168,34 @@ plist_t SmsAttachment::GetData(Mbdb* mbdb, int /*typeFilter*/) {
 
 void SmsAttachment::Load(const std::string& path,
                          std::vector<std::pair<std::size_t, std::string>>& parts) {
-    SqliteDb db(path, {kAttachmentColumns, kPieceColumns});
+    static const std::string kUses =
+        UsesOf({&kAttachmentQuery, &kMadridAttachmentQuery, &kPieceQuery});
+    static const std::string kAttachmentSql = kAttachmentQuery.Sql(nullptr);
+    static const std::string kMadridSql = kMadridAttachmentQuery.Sql(nullptr);
+    static const std::string kPieceSql = kPieceQuery.Sql(nullptr);
+    SqliteDb db(path, {kUses.c_str()});
     // The older database (iOS 5, and iOS 4 without iMessage) has no attachment table.
     const bool older =
         TableColumns(db, "madrid_attachment").Exists() || TableColumns(db, "msg_pieces").Exists();
     if (TableColumns(db, "attachment").Exists() || !older) {
-        db.ExecRows(AttachmentQuery::kSql, &SmsAttachment::OnAttachmentRow, &attachments_);
+        db.ExecRows(kAttachmentSql.c_str(), &SmsAttachment::OnAttachmentRow, &attachments_);
         return;
     }
     // One sequence over both tables, each in row order.
-    db.ExecRows(MadridAttachmentQuery::kSql, &SmsAttachment::OnAttachmentRow, &attachments_);
+    db.ExecRows(kMadridSql.c_str(), &SmsAttachment::OnAttachmentRow, &attachments_);
     PieceRows rows{&attachments_, &parts};
-    db.ExecRows(PieceQuery::kSql, &OnPieceRow, &rows);
+    db.ExecRows(kPieceSql.c_str(), &OnPieceRow, &rows);
 }
 
-std::vector<ReaderQuery> SmsAttachment::Queries() {
-    return {ReaderQuery::Fixed<AttachmentQuery>("AttachmentQuery", kDevicePath, kAttachmentColumns),
-            ReaderQuery::Fixed<MadridAttachmentQuery>("MadridAttachmentQuery", kDevicePath,
-                                                      kAttachmentColumns),
-            ReaderQuery::Fixed<PieceQuery>("PieceQuery", kDevicePath, kPieceColumns)};
+std::vector<const ReaderQuery*> SmsAttachment::Queries() {
+    return {&kAttachmentQuery, &kMadridAttachmentQuery, &kPieceQuery};
 }
 
 int SmsAttachment::OnAttachmentRow(void* context, const SqliteDb::Row& row) {
     auto* attachments = static_cast<std::vector<AttachmentAsset*>*>(context);
-    const char* filename = row.Text(AttachmentQuery::kFilename);
+    const char* filename = row.Text(kFilename);
     if (filename == nullptr) return 0;
-    const char* mime = row.Text(AttachmentQuery::kMimeType);
+    const char* mime = row.Text(kMimeType);
     auto* a = new AttachmentAsset;
     a->relPath = DevicePath(filename);
     a->type = mime != nullptr && std::strstr(mime, "image") != nullptr ? 0 : 1;

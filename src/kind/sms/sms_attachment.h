@@ -26,7 +26,7 @@ class AttachmentAsset : public WzBase {
 class SmsAttachment : public Kind {
   public:
     // The queries the reader runs, each with the columns it selects.
-    static std::vector<ReaderQuery> Queries();
+    static std::vector<const ReaderQuery*> Queries();
 
     SmsAttachment() = default;
     ~SmsAttachment() override;
