@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/wz_base.h"
-#include "ib/ib_util.h"
-#include "ib/plist_guard.h"
+#include "util/ib_util.h"
+#include "util/plist_guard.h"
 #include "kind/calendar/calendar.h"
 #include "kind/call/call_history.h"
 #include "kind/contact/contact.h"

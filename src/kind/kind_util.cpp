@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "base/wz_base.h"
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "mbdb/mbdb.h"
 
 namespace ib {

@@ -1,4 +1,4 @@
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "ib/plist_guard.h"
+#include "util/plist_guard.h"
 #include "util/wz_tool.h"
 
 namespace ib {
