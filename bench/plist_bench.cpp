@@ -25,8 +25,8 @@
 
 #include "bench_util.h"
 #include "gen/plist_gen.h"
-#include "ib/plist_guard.h"
-#include "ib/xml_plist_check.h"
+#include "util/plist_guard.h"
+#include "util/xml_plist_check.h"
 
 using namespace ib;
 

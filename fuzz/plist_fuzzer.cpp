@@ -9,7 +9,7 @@
 #include "fuzz_options.h"
 #include "gen/backup_gen.h"
 #include "ib/backup_list.h"
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 
 using namespace ib;
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/wz_base.h"
-#include "ib/ib_util.h"
-#include "ib/plist_guard.h"
-#include "ib/read_outcome.h"
+#include "util/ib_util.h"
+#include "util/plist_guard.h"
+#include "util/read_outcome.h"
 #include "kind/calendar/calendar.h"
 #include "kind/call/call_history.h"
 #include "kind/contact/contact.h"

@@ -4,7 +4,7 @@
 #include <plist/plist.h>
 
 #include "base/wz_base.h"
-#include "ib/read_outcome.h"
+#include "util/read_outcome.h"
 #include "ib/wz_ib.h"
 
 namespace ib {

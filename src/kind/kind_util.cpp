@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/wz_base.h"
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "mbdb/mbdb.h"
 
 namespace ib {

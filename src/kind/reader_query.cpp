@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "kind/calendar/calendar.h"
 #include "kind/call/call_history.h"
 #include "kind/contact/contact.h"

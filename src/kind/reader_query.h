@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
 

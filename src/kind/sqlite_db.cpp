@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ib/read_outcome.h"
+#include "util/read_outcome.h"
 #include "kind/descriptor_vfs.h"
 #include "util/wz_tool.h"
 

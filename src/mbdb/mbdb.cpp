@@ -8,7 +8,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "mbdb/phone_files.h"
 #include "util/big_endian_bit_converter.h"
 #include "util/gcrypt_init.h"

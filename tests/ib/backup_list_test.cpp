@@ -21,7 +21,7 @@
 
 #include "gen/backup_gen.h"
 #include "gen/plist_gen.h"
-#include "ib/plist_guard.h"
+#include "util/plist_guard.h"
 #include "mbdb/mbdb.h"
 #include "support/test_support.h"
 

@@ -10,7 +10,7 @@
 #include "../../fuzz/list_fuzz_input.h"
 #include "gen/backup_gen.h"
 #include "ib/backup_list.h"
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "mbdb/mbdb.h"
 #include "support/test_support.h"
 

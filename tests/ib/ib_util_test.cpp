@@ -1,4 +1,4 @@
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 
 #include <gtest/gtest.h>
 

@@ -28,7 +28,7 @@
 #include "gen/media.h"
 #include "gen/plist_gen.h"
 #include "gen/sample.h"
-#include "ib/plist_guard.h"
+#include "util/plist_guard.h"
 #include "kind/call/call_history.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"

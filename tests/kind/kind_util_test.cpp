@@ -25,7 +25,7 @@
 #include "gen/plist_gen.h"
 #include "gen/sample.h"
 #include "ib/backup_list.h"
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/wz_ib.h"
 #include "kind/reader_query.h"
 #include "kind/recording/name_matcher.h"

@@ -11,7 +11,7 @@
 
 #include "base/process_memory.h"
 #include "ib/backup_list.h"
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "mbdb/mbdb.h"
 
 using namespace ib;

@@ -1,6 +1,6 @@
 #include "kind/call/call_history.h"
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/contact/contact.h"
 #include "kind/kind_util.h"

@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/contact/text_dict.h"
 #include "kind/kind_util.h"

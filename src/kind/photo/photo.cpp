@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/kind_keys.h"
-#include "ib/plist_guard.h"
+#include "util/plist_guard.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"

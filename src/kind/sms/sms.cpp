@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/contact/contact.h"
 #include "kind/kind_util.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"

@@ -1,4 +1,4 @@
-#include "ib/ib_util.h"
+#include "util/ib_util.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "ib/plist_guard.h"
-#include "ib/read_outcome.h"
+#include "util/plist_guard.h"
+#include "util/read_outcome.h"
 #include "util/wz_tool.h"
 
 namespace ib {

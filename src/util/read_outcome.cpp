@@ -1,4 +1,4 @@
-#include "ib/read_outcome.h"
+#include "util/read_outcome.h"
 
 #include <sys/stat.h>
 

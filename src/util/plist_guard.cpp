@@ -1,4 +1,4 @@
-#include "ib/plist_guard.h"
+#include "util/plist_guard.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ib/xml_plist_check.h"
+#include "util/xml_plist_check.h"
 
 namespace ib {
 

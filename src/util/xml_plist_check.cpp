@@ -1,11 +1,11 @@
-#include "ib/xml_plist_check.h"
+#include "util/xml_plist_check.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 
-#include "ib/plist_guard.h"
+#include "util/plist_guard.h"
 
 namespace ib {
 
