@@ -87,7 +87,8 @@ EventCollector::EventCollector() {
 void EventCollector::OnThread(wxThreadEvent& event) {
     Received r{event.GetId(), event.GetInt(), nullptr, event.GetString(), wxThread::IsMain()};
     const int id = event.GetId();
-    if ((id >= 0 && id <= 10) || id == ID_THUMBNAIL_BATCH) r.pointer = GetEventPointer<void>(event);
+    if ((id >= 0 && id < int(kKindCount)) || id == ID_THUMBNAIL_BATCH)
+        r.pointer = GetEventPointer<void>(event);
     events.push_back(r);
 }
 

@@ -18,17 +18,13 @@ using namespace ib;
 
 namespace {
 
-const char* const kKindNames[kKindCount] = {"calls", "contacts", "messages", "attachments",
-                                            "notes", "safari",   "calendar", "reminders",
-                                            "memos", "camera",   "photos"};
-
 int Usage() {
     std::fprintf(stderr,
                  "usage: ibdump [--root DIR] list\n"
                  "       ibdump [--root DIR] manifest INDEX\n"
                  "       ibdump [--root DIR] kind INDEX KIND|all\n"
                  "KIND is a number from 0 to 10 or one of:");
-    for (const char* name : kKindNames) std::fprintf(stderr, " %s", name);
+    for (const KindShortName& k : kKindShortNames) std::fprintf(stderr, " %s", k.name);
     std::fprintf(stderr, "\nThe default root is the current user's iTunes backup folder.\n");
     return 2;
 }
@@ -53,13 +49,13 @@ int ParseKind(const char* text) {
     long v = 0;
     if (ParseIndex(text, &v)) return v < static_cast<long>(kKindCount) ? static_cast<int>(v) : -1;
     for (std::uint32_t i = 0; i < kKindCount; ++i) {
-        if (std::strcmp(text, kKindNames[i]) == 0) return static_cast<int>(i);
+        if (std::strcmp(text, kKindShortNames[i].name) == 0) return static_cast<int>(i);
     }
     return -1;
 }
 
 void DumpKind(BackupInfo* backup, std::uint32_t kind) {
-    std::printf("== kind %u (%s)\n", kind, kKindNames[kind]);
+    std::printf("== kind %u (%s)\n", kind, kKindShortNames[kind].name);
     plist_t data = GetKindData(backup, kind);
     if (data == nullptr) {
         std::printf("(none)\n");
