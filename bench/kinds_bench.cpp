@@ -39,12 +39,6 @@ namespace {
 
 using bench::Seconds;
 
-const char* const kKindNames[kKindCount] = {"calls", "contacts", "messages", "attachments",
-                                            "notes", "safari",   "calendar", "reminders",
-                                            "memos", "camera",   "photos"};
-// The program's scan order: the call history first, whose name fill reads the address book.
-const std::uint32_t kScanOrder[kKindCount] = {0, 4, 5, 6, 7, 1, 2, 3, 8, 9, 10};
-
 std::string RootOf(const std::string& appData) {
     return appData + "/Apple Computer/MobileSync/Backup/";
 }
@@ -56,7 +50,7 @@ int Child(const std::string& root, const std::string& which) {
     if (head == nullptr) return 1;
     std::vector<std::uint32_t> kinds;
     if (which == "all") {
-        kinds.assign(std::begin(kScanOrder), std::end(kScanOrder));
+        kinds.assign(std::begin(kKindScanOrder), std::end(kKindScanOrder));
     } else {
         kinds.push_back(static_cast<std::uint32_t>(std::atoi(which.c_str())));
     }
@@ -155,12 +149,13 @@ int main(int argc, char** argv) {
                     s.kind[kKindCount - 1].seconds.load.c_str());
         std::printf("  %-12s %9s %10s %10s %10s %7s %7s\n", "kind", "entries", "best ms",
                     "median ms", "floor ms", "best", "median");
-        for (std::uint32_t k : kScanOrder) {
+        for (std::uint32_t k : kKindScanOrder) {
             const bench::Spread& t = s.kind[k].seconds;
-            std::printf("  %-12s %9zu %10.2f %10.2f %10.2f %6.2fx %6.2fx\n", kKindNames[k],
-                        s.kind[k].entries, t.Best() * 1e3, t.Median() * 1e3, s.floor[k] * 1e3,
-                        t.Best() / s.floor[k], t.Median() / s.floor[k]);
-            ok = bench::FloorHolds(kKindNames[k], t.Best(), s.floor[k]) && ok;
+            std::printf("  %-12s %9zu %10.2f %10.2f %10.2f %6.2fx %6.2fx\n",
+                        kKindShortNames[k].name, s.kind[k].entries, t.Best() * 1e3,
+                        t.Median() * 1e3, s.floor[k] * 1e3, t.Best() / s.floor[k],
+                        t.Median() / s.floor[k]);
+            ok = bench::FloorHolds(kKindShortNames[k].name, t.Best(), s.floor[k]) && ok;
         }
         for (int m = 0; m < 2; ++m) {
             const bench::Spread& t = s.all[m].seconds;
@@ -177,10 +172,10 @@ int main(int argc, char** argv) {
     }
     std::printf("\nfrom 10x to 50x a heavy phone, medians (linear: at most 5x):\n");
     std::printf("  %-12s %8s %8s\n", "kind alone", "time", "floor");
-    for (std::uint32_t k : kScanOrder) {
+    for (std::uint32_t k : kKindScanOrder) {
         const double growth =
             scales[1].kind[k].seconds.Median() / scales[0].kind[k].seconds.Median();
-        std::printf("  %-12s %7.2fx %7.2fx%s\n", kKindNames[k], growth,
+        std::printf("  %-12s %7.2fx %7.2fx%s\n", kKindShortNames[k].name, growth,
                     scales[1].floor[k] / scales[0].floor[k],
                     growth <= 5 ? "" : "  MORE THAN LINEAR");
     }

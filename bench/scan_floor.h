@@ -44,6 +44,7 @@
 
 #include "bench_util.h"
 #include "gen/backup_gen.h"
+#include "ib/wz_ib.h"
 #include "manifest_walk.h"
 
 namespace bench {
@@ -116,28 +117,28 @@ class ScanFloor {
   private:
     static std::vector<std::string> KindSteps(std::uint32_t kind) {
         switch (kind) {
-            case 0:
+            case KIND_CALL_HISTORY:
                 return {"locate calls", "calls", "locate address book", "address book: names"};
-            case 1:
+            case KIND_CONTACTS:
                 return {"locate address book", "address book: contacts"};
-            case 2:
+            case KIND_MESSAGES:
                 return {"locate messages", "messages", "locate address book",
                         "address book: names"};
-            case 3:
+            case KIND_SMS_ATTACHMENTS:
                 return {"locate messages", "attachments", "media: attachments"};
-            case 4:
+            case KIND_NOTES:
                 return {"locate notes", "notes"};
-            case 5:
+            case KIND_SAFARI:
                 return {"locate bookmarks", "locate history", "safari"};
-            case 6:
+            case KIND_CALENDAR:
                 return {"locate calendar", "calendar: events"};
-            case 7:
+            case KIND_REMINDERS:
                 return {"locate calendar", "calendar: reminders"};
-            case 8:
+            case KIND_VOICE_MEMOS:
                 return {"locate memos", "memos: rows", "memos: manifest"};
-            case 9:
+            case KIND_CAMERA_ROLL:
                 return {"locate photos", "photos: camera roll", "media: camera roll"};
-            case 10:
+            case KIND_PHOTOS:
                 return {"locate photos", "photos: others", "media: other pictures"};
             default:
                 return {};

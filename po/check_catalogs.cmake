@@ -16,7 +16,7 @@ file(MAKE_DIRECTORY ${pot_dir})
 execute_process(
   COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --force-po --add-comments=TRANSLATORS:
           --package-name=backupview --keyword=_ --keyword=wxTRANSLATE --keyword=wxGetTranslation
-          --keyword=N_ --keyword=wxPLURAL:1,2 --keyword=wxGETTEXT_IN_CONTEXT:1c,2
+          --keyword=N_ --keyword=wxPLURAL:1,2 --keyword=KIND_PLURAL:1,2 --keyword=wxGETTEXT_IN_CONTEXT:1c,2
           --keyword=wxTRANSLATE_IN_CONTEXT:1c,2 -o ${POT} ${sources}
   WORKING_DIRECTORY ${SOURCE_DIR}
   RESULT_VARIABLE rc

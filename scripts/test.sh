@@ -49,8 +49,9 @@ run_ctest "$here/build" "tests"
 step "build with AddressSanitizer and UndefinedBehaviorSanitizer"
 "$here/scripts/build.sh" "$here/build-asan" -DBV_SANITIZE=address,undefined -DBV_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 step "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The suppressions (tests/lsan.supp, tests/tsan.supp) are compiled into every test program.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+LSAN_OPTIONS=print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest "$here/build-asan" "tests under ASan/UBSan"
 
@@ -59,7 +60,7 @@ step "build with ThreadSanitizer"
 # The threaded tests: the domain layer's workers, and the whole program scanning, making
 # thumbnails and recovering with real windows.
 step "threaded tests under ThreadSanitizer"
-TSAN_OPTIONS="halt_on_error=1:suppressions=$here/tests/tsan.supp" \
+TSAN_OPTIONS=halt_on_error=1 \
   run_ctest "$here/build-tsan" "threaded tests under TSan" -L threads
 
 step "fuzzers (${FUZZ_SECONDS}s each)"

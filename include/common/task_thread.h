@@ -13,11 +13,13 @@
 
 #include <atomic>
 
+#include "ib/wz_ib.h"
+
 // The type of the tasks: one untyped pointer, nothing returned.
 typedef void (*TaskCallback)(void* userData);
 
 // Ids of the worker events besides the scan's KindResultEvent, whose id is the RecoveryKind
-// (0 to 10). Id 11 is not used.
+// (0 to kKindCount - 1, that is 0 to 10). Id 11 is not used.
 enum WorkerEventId {
     // Payload: a new ScanRequest holding only grid and photos (the receiver deletes it);
     // string: "first:last", the inclusive 0-based record range whose thumbnails are ready.
@@ -27,6 +29,7 @@ enum WorkerEventId {
     // Integer 0; once at the end of an export task.
     ID_RECOVER_DONE = 14,
 };
+static_assert(kKindCount <= ID_THUMBNAIL_BATCH, "a kind's result event must not take a worker id");
 
 // Puts a pointer into the event's payload.
 inline void SetEventPointer(wxThreadEvent& event, void* pointer) {

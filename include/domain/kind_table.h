@@ -1,8 +1,9 @@
-// One description per kind of content, indexed by RecoveryKind: its name, the columns of its grid
-// and of its export page, how its property list becomes records, and how its records are counted
-// and freed. This is the only place that knows which record class a kind holds; the columns are
-// made from the record's members and its conversion from its fields (domain/kind_fields.h), so a
-// new kind is one more row here, its record's fields, and its reader in the library.
+// One description per kind of content, indexed by RecoveryKind: its name, how it is shown and
+// what a recovery of it says (kKindFacts), the columns of its grid and of its export page, how
+// its property list becomes records, and how its records are counted and freed. This is the only
+// place that knows which record class a kind holds; the columns are made from the record's
+// members and its conversion from its fields (domain/kind_fields.h), so a new kind is one more
+// row here, its record's fields, and its reader in the library.
 #pragma once
 
 #include <plist/plist.h>
@@ -41,12 +42,100 @@ struct KindColumn {
     int WidthIn(int gridWidth) const { return width(gridWidth); }
 };
 
+// How the kind screen shows a kind's records.
+enum class KindDisplay {
+    kTable,         // rows of the main grid
+    kPictures,      // thumbnails in a grid of the kind's own (recovered as file copies)
+    kConversation,  // rows of the main grid, narrowed beside the conversation of the row chosen
+};
+
+// A sentence in its singular and its plural form, translated with the count where it is said
+// (wxPLURAL). KIND_PLURAL marks the two forms for the catalogs without translating them.
+struct KindPlural {
+    const char* one;
+    const char* many;
+};
+#define KIND_PLURAL(one, many) (KindPlural{one, many})
+
+// What the program says of a kind besides its columns, one row per kind in code order.
+struct KindFacts {
+    RecoveryKind kind;
+    KindDisplay display;
+    // The message at the end of a recovery that recovered every checked item: the count, then
+    // the page's file name and the folder (the kinds recovered as a page) or the folder (the
+    // kinds recovered as file copies).
+    KindPlural allRecovered;
+    // The same when some were not recovered: the count recovered, the count checked, the folder.
+    KindPlural someRecovered;
+};
+
+inline constexpr KindFacts kKindFacts[] = {
+    {KIND_CALL_HISTORY, KindDisplay::kTable,
+     // TRANSLATORS: the number of items, the page's file name, the folder.
+     KIND_PLURAL("%d call was recovered into %s in \"%s\".",
+                 "%d calls were recovered into %s in \"%s\"."),
+     // TRANSLATORS: the number recovered, the number checked, the folder.
+     KIND_PLURAL("%d of %d calls was recovered into \"%s\".",
+                 "%d of %d calls were recovered into \"%s\".")},
+    {KIND_CONTACTS, KindDisplay::kTable,
+     KIND_PLURAL("%d contact was recovered into %s in \"%s\".",
+                 "%d contacts were recovered into %s in \"%s\"."),
+     KIND_PLURAL("%d of %d contacts was recovered into \"%s\".",
+                 "%d of %d contacts were recovered into \"%s\".")},
+    {KIND_MESSAGES, KindDisplay::kConversation,
+     KIND_PLURAL("%d conversation was recovered into %s in \"%s\".",
+                 "%d conversations were recovered into %s in \"%s\"."),
+     KIND_PLURAL("%d of %d conversations was recovered into \"%s\".",
+                 "%d of %d conversations were recovered into \"%s\".")},
+    {KIND_SMS_ATTACHMENTS, KindDisplay::kPictures,
+     // TRANSLATORS: the number of copies, the folder.
+     KIND_PLURAL("%d attachment was recovered into \"%s\".",
+                 "%d attachments were recovered into \"%s\"."),
+     KIND_PLURAL("%d of %d attachments was recovered into \"%s\".",
+                 "%d of %d attachments were recovered into \"%s\".")},
+    {KIND_NOTES, KindDisplay::kTable,
+     KIND_PLURAL("%d note was recovered into %s in \"%s\".",
+                 "%d notes were recovered into %s in \"%s\"."),
+     KIND_PLURAL("%d of %d notes was recovered into \"%s\".",
+                 "%d of %d notes were recovered into \"%s\".")},
+    {KIND_SAFARI, KindDisplay::kTable,
+     KIND_PLURAL("%d Safari item was recovered into %s in \"%s\".",
+                 "%d Safari items were recovered into %s in \"%s\"."),
+     KIND_PLURAL("%d of %d Safari items was recovered into \"%s\".",
+                 "%d of %d Safari items were recovered into \"%s\".")},
+    {KIND_CALENDAR, KindDisplay::kTable,
+     KIND_PLURAL("%d event was recovered into %s in \"%s\".",
+                 "%d events were recovered into %s in \"%s\"."),
+     KIND_PLURAL("%d of %d events was recovered into \"%s\".",
+                 "%d of %d events were recovered into \"%s\".")},
+    {KIND_REMINDERS, KindDisplay::kTable,
+     KIND_PLURAL("%d reminder was recovered into %s in \"%s\".",
+                 "%d reminders were recovered into %s in \"%s\"."),
+     KIND_PLURAL("%d of %d reminders was recovered into \"%s\".",
+                 "%d of %d reminders were recovered into \"%s\".")},
+    {KIND_VOICE_MEMOS, KindDisplay::kTable,
+     KIND_PLURAL("%d voice memo was recovered into \"%s\".",
+                 "%d voice memos were recovered into \"%s\"."),
+     KIND_PLURAL("%d of %d voice memos was recovered into \"%s\".",
+                 "%d of %d voice memos were recovered into \"%s\".")},
+    {KIND_CAMERA_ROLL, KindDisplay::kPictures,
+     KIND_PLURAL("%d picture was recovered into \"%s\".",
+                 "%d pictures were recovered into \"%s\"."),
+     KIND_PLURAL("%d of %d pictures was recovered into \"%s\".",
+                 "%d of %d pictures were recovered into \"%s\".")},
+    {KIND_PHOTOS, KindDisplay::kPictures,
+     KIND_PLURAL("%d photo was recovered into \"%s\".", "%d photos were recovered into \"%s\"."),
+     KIND_PLURAL("%d of %d photos was recovered into \"%s\".",
+                 "%d of %d photos were recovered into \"%s\".")},
+};
+static_assert(CoversEveryKindInOrder(kKindFacts), "one row of facts per kind, in code order");
+
 struct KindInfo {
     RecoveryKind kind;
     // The kind's name, a catalog key ("Call History"); also the English title of its page.
     const char* name;
-    // Shown as thumbnails (and recovered as file copies) rather than as table rows.
-    bool pictures;
+    // How the kind screen shows the kind's records (kKindFacts).
+    KindDisplay display;
     // The class of the records in the kind's vector.
     const std::type_info* record;
     // Table kinds: the grid's columns. Empty for the picture kinds.
@@ -75,7 +164,7 @@ struct KindInfo {
 
 // The description of a kind; null above 10.
 const KindInfo* FindKind(std::uint32_t kind);
-// The order in which a scan asks for the kinds: call history first, the pictures last.
+// The order in which a scan asks for the kinds (kKindScanOrder).
 const std::vector<RecoveryKind>& KindScanOrder();
 
 // The kind's name in the user's language.

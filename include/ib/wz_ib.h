@@ -7,6 +7,7 @@
 
 #include <plist/plist.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #define WZ_IB_API extern "C" __attribute__((visibility("default")))
@@ -26,6 +27,53 @@ enum RecoveryKind : std::uint32_t {
     KIND_PHOTOS = 10,
 };
 constexpr std::uint32_t kKindCount = 11;
+static_assert(KIND_PHOTOS + 1 == kKindCount, "the codes run from 0 to kKindCount - 1");
+
+// Whether a table of one row per kind (each with a member kind) holds every kind once, in code
+// order, so that a row is found at its kind's code.
+template <class Row, std::size_t N>
+constexpr bool CoversEveryKindInOrder(const Row (&rows)[N]) {
+    if (N != kKindCount) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].kind != i) return false;
+    }
+    return true;
+}
+
+// The short name by which the tools take and print a kind.
+struct KindShortName {
+    RecoveryKind kind;
+    const char* name;
+};
+inline constexpr KindShortName kKindShortNames[] = {
+    {KIND_CALL_HISTORY, "calls"}, {KIND_CONTACTS, "contacts"},
+    {KIND_MESSAGES, "messages"},  {KIND_SMS_ATTACHMENTS, "attachments"},
+    {KIND_NOTES, "notes"},        {KIND_SAFARI, "safari"},
+    {KIND_CALENDAR, "calendar"},  {KIND_REMINDERS, "reminders"},
+    {KIND_VOICE_MEMOS, "memos"},  {KIND_CAMERA_ROLL, "camera"},
+    {KIND_PHOTOS, "photos"},
+};
+static_assert(CoversEveryKindInOrder(kKindShortNames), "one short name per kind, in code order");
+
+// The order in which a scan asks for the kinds: the call history first (it is shown as soon as it
+// arrives), the media kinds last.
+inline constexpr RecoveryKind kKindScanOrder[] = {
+    KIND_CALL_HISTORY, KIND_NOTES,       KIND_SAFARI,   KIND_CALENDAR,
+    KIND_REMINDERS,    KIND_CONTACTS,    KIND_MESSAGES, KIND_SMS_ATTACHMENTS,
+    KIND_VOICE_MEMOS,  KIND_CAMERA_ROLL, KIND_PHOTOS,
+};
+
+constexpr bool ScanOrderHoldsEveryKindOnce() {
+    if (sizeof(kKindScanOrder) / sizeof(kKindScanOrder[0]) != kKindCount) return false;
+    for (std::uint32_t kind = 0; kind < kKindCount; ++kind) {
+        int times = 0;
+        for (RecoveryKind k : kKindScanOrder) times += k == kind ? 1 : 0;
+        if (times != 1) return false;
+    }
+    return true;
+}
+static_assert(ScanOrderHoldsEveryKindOnce(), "a scan asks for every kind once");
+
 // GetKindStatus with this number answers for the backup's file list, Manifest.mbdb.
 constexpr std::uint32_t KIND_MANIFEST = 0x100;
 

@@ -87,29 +87,9 @@ EventCollector::EventCollector() {
 void EventCollector::OnThread(wxThreadEvent& event) {
     Received r{event.GetId(), event.GetInt(), nullptr, event.GetString(), wxThread::IsMain()};
     const int id = event.GetId();
-    if ((id >= 0 && id <= 10) || id == ID_THUMBNAIL_BATCH) r.pointer = GetEventPointer<void>(event);
+    if ((id >= 0 && id < int(kKindCount)) || id == ID_THUMBNAIL_BATCH)
+        r.pointer = GetEventPointer<void>(event);
     events.push_back(r);
 }
 
 }  // namespace domain_test
-
-// Leaks inside the GTK stack are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgtk-3\n"
-           "leak:libgdk-3\nleak:libX11\nleak:libcairo\nleak:libpango\nleak:libgdk_pixbuf\n"
-           "leak:libdbus-1\nleak:libatk\nleak:libgio-2.0\n";
-}
-
-// Races inside the GTK stack's own threads are not ours.
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig\nrace:libglib-2.0\nrace:libgobject-2.0\nrace:libgio-2.0\n"
-           "race:libgtk-3\nrace:libgdk-3\nrace:libcairo\nrace:libpango\nrace:libdbus-1\n"
-           "deadlock:libfontconfig\n";
-}
-
-// The toolkit and the GTK stack are not built with ThreadSanitizer: what their own code does
-// through the intercepted calls (for instance a detached thread's cleanup against the static
-// destructors at exit) is not checked; our code still is.
-extern "C" const char* __tsan_default_options() {
-    return "ignore_noninstrumented_modules=1";
-}

@@ -564,9 +564,3 @@ std::string FileUrl(const std::string& path) {
 }
 
 }  // namespace export_test
-
-// The toolkit is not built with ThreadSanitizer: what its own code does through the intercepted
-// calls (a detached thread's cleanup, its per-thread data) is not checked; our code still is.
-extern "C" const char* __tsan_default_options() {
-    return "ignore_noninstrumented_modules=1";
-}

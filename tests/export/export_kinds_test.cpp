@@ -452,6 +452,58 @@ TEST(ExportCatalog, PageMessagesCountTheCheckedRowsInTheUsersLanguage) {
     }
 }
 
+// Every kind ends its recovery in its own words: the page's name for the kinds recovered as a
+// page, the folder alone for the copies; the checked count where some were not recovered. A
+// number that is no kind counts files.
+TEST(ExportCatalog, EveryKindSaysWhatWasRecovered) {
+    struct Case {
+        std::uint32_t kind;
+        const char* all;   // 2 of 2, into "P.html" for the kinds recovered as a page
+        const char* some;  // 1 of 2
+    };
+    const Case cases[] = {
+        {KIND_CALL_HISTORY, "2 calls were recovered into P.html in \"/f\".",
+         "1 of 2 calls was recovered into \"/f\"."},
+        {KIND_CONTACTS, "2 contacts were recovered into P.html in \"/f\".",
+         "1 of 2 contacts was recovered into \"/f\"."},
+        {KIND_MESSAGES, "2 conversations were recovered into P.html in \"/f\".",
+         "1 of 2 conversations was recovered into \"/f\"."},
+        {KIND_SMS_ATTACHMENTS, "2 attachments were recovered into \"/f\".",
+         "1 of 2 attachments was recovered into \"/f\"."},
+        {KIND_NOTES, "2 notes were recovered into P.html in \"/f\".",
+         "1 of 2 notes was recovered into \"/f\"."},
+        {KIND_SAFARI, "2 Safari items were recovered into P.html in \"/f\".",
+         "1 of 2 Safari items was recovered into \"/f\"."},
+        {KIND_CALENDAR, "2 events were recovered into P.html in \"/f\".",
+         "1 of 2 events was recovered into \"/f\"."},
+        {KIND_REMINDERS, "2 reminders were recovered into P.html in \"/f\".",
+         "1 of 2 reminders was recovered into \"/f\"."},
+        {KIND_VOICE_MEMOS, "2 voice memos were recovered into \"/f\".",
+         "1 of 2 voice memos was recovered into \"/f\"."},
+        {KIND_CAMERA_ROLL, "2 pictures were recovered into \"/f\".",
+         "1 of 2 pictures was recovered into \"/f\"."},
+        {KIND_PHOTOS, "2 photos were recovered into \"/f\".",
+         "1 of 2 photos was recovered into \"/f\"."},
+        {11, "2 files were recovered into \"/f\".", "1 file was recovered into \"/f\"."},
+    };
+    std::unique_ptr<wxLocale> locale(
+        LanguageLocale::Install(58, AppUtil::GetAppRoot() + "/Language"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const KindInfo* info = FindKind(c.kind);
+        ExportOutcome outcome;
+        outcome.kind = c.kind;
+        outcome.folder = "/f";
+        outcome.checked = 2;
+        outcome.recovered = 2;
+        if (info != nullptr && info->page != nullptr) outcome.page = "P.html";
+        EXPECT_EQ(outcome.Describe().utf8_string(), c.all);
+        outcome.recovered = 1;
+        outcome.page.clear();
+        EXPECT_EQ(outcome.Describe().utf8_string(), c.some);
+    }
+}
+
 TEST(ExportFolder, MissingFolderIsMadeWithItsParents) {
     TempDir dir;
     std::string reason;

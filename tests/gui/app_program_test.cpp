@@ -42,11 +42,12 @@
 
 namespace {
 
-constexpr int kKinds = 11;
+constexpr int kKinds = static_cast<int>(kKindCount);
 
-const char* const kShotNames[kKinds] = {
-    "call_history", "contacts",  "messages",    "sms_attachments", "notes", "safari",
-    "calendar",     "reminders", "voice_memos", "camera_roll",     "photos"};
+// A kind's name in the pictures' file names.
+const char* ShotName(int kind) {
+    return kKindShortNames[kind].name;
+}
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -252,7 +253,7 @@ TEST_F(AppProgram, StartsOnTheBackupListAndScansTheChosenBackup) {
     EXPECT_TRUE(kind_->GetBackButton()->IsEnabled());
     EXPECT_EQ(12, KindCount(KIND_CALL_HISTORY));
     EXPECT_EQ(KindCount(KIND_CALL_HISTORY), kind_->GetMainGrid()->GetNumberRows());
-    for (int k = 0; k < kKinds; ++k) EXPECT_GT(KindCount(k), 0) << kShotNames[k];
+    for (int k = 0; k < kKinds; ++k) EXPECT_GT(KindCount(k), 0) << ShotName(k);
     Shot("kind_call_history");
 
     // Back shows the list again with the same backups; a second visit needs no new scan.
@@ -269,15 +270,13 @@ TEST_F(AppProgram, ShowsEveryKindFromTheTree) {
     Start({gui_test::SmallOptions(1)});
     ScanRow(0);
     for (int k = 0; k < kKinds; ++k) {
-        SCOPED_TRACE(kShotNames[k]);
+        SCOPED_TRACE(ShotName(k));
         ShowKind(k);
         const int count = KindCount(k);
         RkGrid* grid = kind_->GetCurrentGrid();
         ASSERT_NE(nullptr, grid);
         EXPECT_TRUE(grid->IsShown());
-        const bool pictures =
-            k == KIND_CAMERA_ROLL || k == KIND_PHOTOS || k == KIND_SMS_ATTACHMENTS;
-        if (pictures) {
+        if (kKindFacts[k].display == KindDisplay::kPictures) {
             EXPECT_NE(kind_->GetMainGrid(), grid);
             EXPECT_EQ((count + PvRecoveryKindWindow::kPhotoColumns - 1) /
                           PvRecoveryKindWindow::kPhotoColumns,
@@ -286,13 +285,13 @@ TEST_F(AppProgram, ShowsEveryKindFromTheTree) {
             EXPECT_EQ(kind_->GetMainGrid(), grid);
             EXPECT_EQ(count, grid->GetNumberRows());
         }
-        if (k == KIND_MESSAGES) {
+        if (kKindFacts[k].display == KindDisplay::kConversation) {
             // A click on a conversation shows it as bubbles beside the list.
             ASSERT_TRUE(ClickCell(grid, 0, 1));
             ASSERT_TRUE(gui_test::PumpUntil([&] { return kind_->GetMessageView()->IsShown(); }));
             gui_test::PumpFor(0.3);
         }
-        Shot("kind_" + std::string(kShotNames[k]));
+        Shot("kind_" + std::string(ShotName(k)));
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -412,9 +411,9 @@ TEST_F(AppProgram, EveryScreenReadsRightInEveryLanguage) {
         SCOPED_TRACE(language.code);
         switchTo(language);
         for (int k = 0; k < kKinds; ++k) {
-            SCOPED_TRACE(kShotNames[k]);
+            SCOPED_TRACE(ShotName(k));
             ShowKind(k);
-            if (k == KIND_MESSAGES) {
+            if (kKindFacts[k].display == KindDisplay::kConversation) {
                 ASSERT_TRUE(ClickCell(kind_->GetMainGrid(), 0, 1));
                 ASSERT_TRUE(
                     gui_test::PumpUntil([&] { return kind_->GetMessageView()->IsShown(); }));
@@ -427,7 +426,7 @@ TEST_F(AppProgram, EveryScreenReadsRightInEveryLanguage) {
                 EXPECT_LE(columns, grid->GetGridWindow()->GetClientSize().x);
                 EXPECT_EQ(0, grid->GetScrollPos(wxHORIZONTAL));
             }
-            check(std::string("lang_") + language.code + "_kind_" + kShotNames[k]);
+            check(std::string("lang_") + language.code + "_kind_" + ShotName(k));
         }
     }
     switchTo(kLanguages[0]);

@@ -88,20 +88,3 @@ int main(int argc, char** argv) {
     ::testing::AddGlobalTestEnvironment(new gui_test::ToolkitEnvironment());
     return RUN_ALL_TESTS();
 }
-
-// Leaks inside the GTK stack are not ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgtk-3\n"
-           "leak:libgdk-3\nleak:libX11\nleak:libcairo\nleak:libpango\nleak:libgdk_pixbuf\n"
-           "leak:libdbus-1\nleak:libatk\nleak:libgio-2.0\nleak:libfreetype\nleak:libharfbuzz\n";
-}
-
-extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig\nrace:libglib-2.0\nrace:libgobject-2.0\nrace:libgio-2.0\n"
-           "race:libgtk-3\nrace:libgdk-3\nrace:libcairo\nrace:libpango\nrace:libdbus-1\n"
-           "deadlock:libfontconfig\n";
-}
-
-extern "C" const char* __tsan_default_options() {
-    return "ignore_noninstrumented_modules=1";
-}

@@ -202,18 +202,12 @@ TEST(UpdateDocumentTest, BombsAndOversizedDocumentsAreRefused) {
     big.append(200 * 1024, ' ');
     big += "</u>";
     EXPECT_EQ(LatestOf(big), "");
-    // Both are given up in about the time a plain answer of the largest size takes.
+    // A plain answer of the same kind is read (what the two cost beside it is measured by
+    // hostile_settings_bench).
     std::string plain = "<u><p n=\"Tavrenmoss Quellstone\" v=\"2.2\"/>";
     plain.append(60 * 1024, ' ');
     plain += "</u>";
-    ASSERT_EQ(LatestOf(plain), "2.2");
-    EXPECT_LT(testing_support::TimeRatio(
-                  [&] {
-                      LatestOf(bomb);
-                      LatestOf(big);
-                  },
-                  [&] { LatestOf(plain); }),
-              50);
+    EXPECT_EQ(LatestOf(plain), "2.2");
 }
 
 TEST(UpdateDocumentTest, VersionComparison) {

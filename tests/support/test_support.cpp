@@ -222,21 +222,4 @@ std::string GeneratedBackup::OutputFolder(const std::string& name) const {
     return path;
 }
 
-double TimeRatio(const std::function<void()>& work, const std::function<void()>& reference,
-                 int runs) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration bestWork = Clock::duration::max(), bestReference = Clock::duration::max();
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        reference();
-        bestReference = std::min(bestReference, Clock::now() - start);
-        start = Clock::now();
-        work();
-        bestWork = std::min(bestWork, Clock::now() - start);
-    }
-    const double referenceSeconds =
-        std::max(std::chrono::duration<double>(bestReference).count(), 1e-6);
-    return std::chrono::duration<double>(bestWork).count() / referenceSeconds;
-}
-
 }  // namespace testing_support

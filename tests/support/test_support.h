@@ -118,11 +118,4 @@ void ReplayEach(const std::vector<std::string>& files,
                 const std::function<std::string(const std::string& bytes)>& run,
                 std::chrono::milliseconds limit = kHangGuard);
 
-// How many times longer work takes than reference: both run alternately, runs times each, and
-// the best time of each counts, so that the machine's load weighs on both alike. For bounds such
-// as "a hostile input takes no longer than a plain one of its size", which a fixed deadline
-// cannot keep on a busy machine.
-double TimeRatio(const std::function<void()>& work, const std::function<void()>& reference,
-                 int runs = 3);
-
 }  // namespace testing_support

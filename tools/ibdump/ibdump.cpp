@@ -18,10 +18,6 @@ using namespace ib;
 
 namespace {
 
-const char* const kKindNames[kKindCount] = {"calls", "contacts", "messages", "attachments",
-                                            "notes", "safari",   "calendar", "reminders",
-                                            "memos", "camera",   "photos"};
-
 int Usage() {
     std::fprintf(stderr,
                  "usage: ibdump [--root DIR] list\n"
@@ -30,7 +26,7 @@ int Usage() {
                  "Each kind's line says what became of it: read, not in the backup, not read\n"
                  "(kept in a newer file), read in part or could not be read, with the cause.\n"
                  "KIND is a number from 0 to 10 or one of:");
-    for (const char* name : kKindNames) std::fprintf(stderr, " %s", name);
+    for (const KindShortName& k : kKindShortNames) std::fprintf(stderr, " %s", k.name);
     std::fprintf(stderr, "\nThe default root is the current user's iTunes backup folder.\n");
     return 2;
 }
@@ -55,7 +51,7 @@ int ParseKind(const char* text) {
     long v = 0;
     if (ParseIndex(text, &v)) return v < static_cast<long>(kKindCount) ? static_cast<int>(v) : -1;
     for (std::uint32_t i = 0; i < kKindCount; ++i) {
-        if (std::strcmp(text, kKindNames[i]) == 0) return static_cast<int>(i);
+        if (std::strcmp(text, kKindShortNames[i].name) == 0) return static_cast<int>(i);
     }
     return -1;
 }
@@ -89,7 +85,7 @@ void DumpKind(BackupInfo* backup, std::uint32_t kind) {
     plist_t data = GetKindData(backup, kind);
     KindStatus status{};
     GetKindStatus(backup, kind, &status);
-    std::printf("== kind %u (%s)", kind, kKindNames[kind]);
+    std::printf("== kind %u (%s)", kind, kKindShortNames[kind].name);
     PrintOutcome(status);
     std::printf("\n");
     if (data == nullptr) {

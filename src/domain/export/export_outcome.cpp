@@ -60,117 +60,26 @@ wxString ShownName(const std::string& name) {
     return text;
 }
 
-// Every checked item recovered: n items of kind, into the page (table kinds) in folder.
+// Every checked item recovered: n items of kind, into the page (the kinds recovered as a page) in
+// folder. A number that is no kind (no recovery asks for one) counts files.
 wxString AllRecovered(std::uint32_t kind, int n, const wxString& page, const wxString& folder) {
-    switch (kind) {
-        case KIND_CALL_HISTORY:
-            // TRANSLATORS: the number of items, the page's file name, the folder.
-            return wxString::Format(wxPLURAL("%d call was recovered into %s in \"%s\".",
-                                             "%d calls were recovered into %s in \"%s\".", n),
-                                    n, page, folder);
-        case KIND_CONTACTS:
-            return wxString::Format(wxPLURAL("%d contact was recovered into %s in \"%s\".",
-                                             "%d contacts were recovered into %s in \"%s\".", n),
-                                    n, page, folder);
-        case KIND_MESSAGES:
-            return wxString::Format(
-                wxPLURAL("%d conversation was recovered into %s in \"%s\".",
-                         "%d conversations were recovered into %s in \"%s\".", n),
-                n, page, folder);
-        case KIND_NOTES:
-            return wxString::Format(wxPLURAL("%d note was recovered into %s in \"%s\".",
-                                             "%d notes were recovered into %s in \"%s\".", n),
-                                    n, page, folder);
-        case KIND_SAFARI:
-            return wxString::Format(
-                wxPLURAL("%d Safari item was recovered into %s in \"%s\".",
-                         "%d Safari items were recovered into %s in \"%s\".", n),
-                n, page, folder);
-        case KIND_CALENDAR:
-            return wxString::Format(wxPLURAL("%d event was recovered into %s in \"%s\".",
-                                             "%d events were recovered into %s in \"%s\".", n),
-                                    n, page, folder);
-        case KIND_REMINDERS:
-            return wxString::Format(wxPLURAL("%d reminder was recovered into %s in \"%s\".",
-                                             "%d reminders were recovered into %s in \"%s\".", n),
-                                    n, page, folder);
-        case KIND_SMS_ATTACHMENTS:
-            // TRANSLATORS: the number of copies, the folder.
-            return wxString::Format(wxPLURAL("%d attachment was recovered into \"%s\".",
-                                             "%d attachments were recovered into \"%s\".", n),
-                                    n, folder);
-        case KIND_VOICE_MEMOS:
-            return wxString::Format(wxPLURAL("%d voice memo was recovered into \"%s\".",
-                                             "%d voice memos were recovered into \"%s\".", n),
-                                    n, folder);
-        case KIND_CAMERA_ROLL:
-            return wxString::Format(wxPLURAL("%d picture was recovered into \"%s\".",
-                                             "%d pictures were recovered into \"%s\".", n),
-                                    n, folder);
-        case KIND_PHOTOS:
-            return wxString::Format(wxPLURAL("%d photo was recovered into \"%s\".",
-                                             "%d photos were recovered into \"%s\".", n),
-                                    n, folder);
-        default:
-            return wxString::Format(wxPLURAL("%d file was recovered into \"%s\".",
-                                             "%d files were recovered into \"%s\".", n),
-                                    n, folder);
+    const KindInfo* info = FindKind(kind);
+    if (info == nullptr) {
+        return wxString::Format(wxPLURAL("%d file was recovered into \"%s\".",
+                                         "%d files were recovered into \"%s\".", n),
+                                n, folder);
     }
+    const KindPlural& said = kKindFacts[kind].allRecovered;
+    if (info->page != nullptr)
+        return wxString::Format(wxPLURAL(said.one, said.many, n), n, page, folder);
+    return wxString::Format(wxPLURAL(said.one, said.many, n), n, folder);
 }
 
 // n of the items checked recovered into folder.
 wxString SomeRecovered(std::uint32_t kind, int n, int of, const wxString& folder) {
-    switch (kind) {
-        case KIND_CALL_HISTORY:
-            // TRANSLATORS: the number recovered, the number checked, the folder.
-            return wxString::Format(wxPLURAL("%d of %d calls was recovered into \"%s\".",
-                                             "%d of %d calls were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_CONTACTS:
-            return wxString::Format(wxPLURAL("%d of %d contacts was recovered into \"%s\".",
-                                             "%d of %d contacts were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_MESSAGES:
-            return wxString::Format(
-                wxPLURAL("%d of %d conversations was recovered into \"%s\".",
-                         "%d of %d conversations were recovered into \"%s\".", n),
-                n, of, folder);
-        case KIND_SMS_ATTACHMENTS:
-            return wxString::Format(wxPLURAL("%d of %d attachments was recovered into \"%s\".",
-                                             "%d of %d attachments were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_NOTES:
-            return wxString::Format(wxPLURAL("%d of %d notes was recovered into \"%s\".",
-                                             "%d of %d notes were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_SAFARI:
-            return wxString::Format(
-                wxPLURAL("%d of %d Safari items was recovered into \"%s\".",
-                         "%d of %d Safari items were recovered into \"%s\".", n),
-                n, of, folder);
-        case KIND_CALENDAR:
-            return wxString::Format(wxPLURAL("%d of %d events was recovered into \"%s\".",
-                                             "%d of %d events were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_REMINDERS:
-            return wxString::Format(wxPLURAL("%d of %d reminders was recovered into \"%s\".",
-                                             "%d of %d reminders were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_VOICE_MEMOS:
-            return wxString::Format(wxPLURAL("%d of %d voice memos was recovered into \"%s\".",
-                                             "%d of %d voice memos were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_CAMERA_ROLL:
-            return wxString::Format(wxPLURAL("%d of %d pictures was recovered into \"%s\".",
-                                             "%d of %d pictures were recovered into \"%s\".", n),
-                                    n, of, folder);
-        case KIND_PHOTOS:
-            return wxString::Format(wxPLURAL("%d of %d photos was recovered into \"%s\".",
-                                             "%d of %d photos were recovered into \"%s\".", n),
-                                    n, of, folder);
-        default:
-            return AllRecovered(kind, n, wxString(), folder);
-    }
+    if (FindKind(kind) == nullptr) return AllRecovered(kind, n, wxString(), folder);
+    const KindPlural& said = kKindFacts[kind].someRecovered;
+    return wxString::Format(wxPLURAL(said.one, said.many, n), n, of, folder);
 }
 
 // What the message says of a group of failures: that they are not in the backup, could not be

@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
+#include <iterator>
 #include <utility>
 
 #include "domain/kind_obj.h"
@@ -18,7 +19,7 @@ KindInfo Row(RecoveryKind kind, const char* name, std::vector<KindColumn> grid, 
     using R = Records<Record>;
     return KindInfo{kind,
                     name,
-                    false,
+                    kKindFacts[kind].display,
                     &typeid(Record),
                     std::move(grid),
                     page,
@@ -36,7 +37,7 @@ KindInfo Pictures(RecoveryKind kind, const char* name) {
     using R = Records<Photo>;
     return KindInfo{kind,
                     name,
-                    true,
+                    kKindFacts[kind].display,
                     &typeid(Photo),
                     {},
                     nullptr,
@@ -201,10 +202,8 @@ const KindInfo* FindKind(std::uint32_t kind) {
 }
 
 const std::vector<RecoveryKind>& KindScanOrder() {
-    static const std::vector<RecoveryKind> order = {
-        KIND_CALL_HISTORY, KIND_NOTES,       KIND_SAFARI,   KIND_CALENDAR,
-        KIND_REMINDERS,    KIND_CONTACTS,    KIND_MESSAGES, KIND_SMS_ATTACHMENTS,
-        KIND_VOICE_MEMOS,  KIND_CAMERA_ROLL, KIND_PHOTOS};
+    static const std::vector<RecoveryKind> order(std::begin(kKindScanOrder),
+                                                 std::end(kKindScanOrder));
     return order;
 }
 

@@ -10,18 +10,29 @@
 #include <vector>
 
 #include "common/image_util.h"
+#include "ib/wz_ib.h"
 
 namespace {
 
-// Icon files in image-index order; the index is the kind number.
-const char* const kKindIcons[] = {
-    "image/content/call-history.png", "image/content/contacts.png",
-    "image/content/messages.png",     "image/content/message_attachment.png",
-    "image/content/notes.png",        "image/content/safari.png",
-    "image/content/calendar.png",     "image/content/reminders.png",
-    "image/content/voice-memos.png",  "image/content/camera-roll.png",
-    "image/content/photos.png",
+// Each kind's icon file, in image-index order: the index is the kind's code.
+struct KindIcon {
+    RecoveryKind kind;
+    const char* file;
 };
+constexpr KindIcon kKindIcons[] = {
+    {KIND_CALL_HISTORY, "image/content/call-history.png"},
+    {KIND_CONTACTS, "image/content/contacts.png"},
+    {KIND_MESSAGES, "image/content/messages.png"},
+    {KIND_SMS_ATTACHMENTS, "image/content/message_attachment.png"},
+    {KIND_NOTES, "image/content/notes.png"},
+    {KIND_SAFARI, "image/content/safari.png"},
+    {KIND_CALENDAR, "image/content/calendar.png"},
+    {KIND_REMINDERS, "image/content/reminders.png"},
+    {KIND_VOICE_MEMOS, "image/content/voice-memos.png"},
+    {KIND_CAMERA_ROLL, "image/content/camera-roll.png"},
+    {KIND_PHOTOS, "image/content/photos.png"},
+};
+static_assert(CoversEveryKindInOrder(kKindIcons), "one icon per kind, in code order");
 
 // The smallest point size the tree's texts are shrunk to.
 constexpr int kSmallestPoints = 7;
@@ -62,8 +73,8 @@ void PvTreeCtrl::LoadImageList(int size) {
 
     wxImageList* images = new wxImageList(size, size, false, 1);
     wxBusyCursor busy;
-    for (const char* file : kKindIcons) {
-        wxBitmap bitmap = ImageUtil::GetThemeBitmap(file, wxBITMAP_TYPE_PNG);
+    for (const KindIcon& kindIcon : kKindIcons) {
+        wxBitmap bitmap = ImageUtil::GetThemeBitmap(kindIcon.file, wxBITMAP_TYPE_PNG);
         if (!bitmap.IsOk()) {
             images->Add(EmptyIcon(size));
             continue;

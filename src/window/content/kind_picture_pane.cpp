@@ -3,12 +3,16 @@
 #include <wx/grid.h>
 
 #include "domain/domain_ib.h"
+#include "domain/kind_table.h"
 #include "window/base/pv_photo_check_cell_render.h"
 #include "window/base/rk_grid.h"
 #include "window/content/screen_font.h"
 
 void KindPicturePane::Create(wxWindow* parent, const wxRect& rect) {
-    for (std::uint32_t kind : {KIND_CAMERA_ROLL, KIND_PHOTOS, KIND_SMS_ATTACHMENTS}) {
+    // The picture kinds from the camera roll on, and round: camera roll, photos, attachments.
+    for (std::uint32_t i = 0; i < kKindCount; ++i) {
+        const std::uint32_t kind = (KIND_CAMERA_ROLL + i) % kKindCount;
+        if (kKindFacts[kind].display != KindDisplay::kPictures) continue;
         auto* grid = new RkGrid();
         grid->Create(parent, wxID_ANY, rect.GetPosition(), rect.GetSize(), wxWANTS_CHARS,
                      wxASCII_STR(wxGridNameStr));

@@ -46,7 +46,7 @@ void ToggleCheck(RkGrid* grid, int row, int col) {
 
 bool KindRecovery::IsPictureKind() const {
     const KindInfo* info = FindKind(view_.kind);
-    return view_.shown && info != nullptr && info->pictures;
+    return view_.shown && info != nullptr && info->display == KindDisplay::kPictures;
 }
 
 void KindRecovery::OnGridCellClick(wxGridEvent& event) {

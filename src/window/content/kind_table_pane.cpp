@@ -41,7 +41,7 @@ void KindTablePane::Create(wxWindow* parent) {
 
 void KindTablePane::SetKindColumns(std::uint32_t kind) {
     const KindInfo* info = FindKind(kind);
-    if (info == nullptr || info->pictures) return;
+    if (info == nullptr || info->display == KindDisplay::kPictures) return;
     std::vector<std::pair<wxString, int>> columns;
     for (const KindColumn& column : info->gridColumns) {
         const wxString label = column.title[0] != '\0'
@@ -49,7 +49,7 @@ void KindTablePane::SetKindColumns(std::uint32_t kind) {
                                    : wxString();
         columns.emplace_back(label, column.WidthIn(rect_.width));
     }
-    if (kind == KIND_MESSAGES && !columns.empty()) {
+    if (info->display == KindDisplay::kConversation && !columns.empty()) {
         // The narrowed list never scrolls sideways: its last column takes what is left of the
         // list's width once room for the vertical scroll bar is kept.
         const int scrollBar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid_));
@@ -62,12 +62,12 @@ void KindTablePane::SetKindColumns(std::uint32_t kind) {
 
 void KindTablePane::ShowKind(const Device& device, std::uint32_t kind) {
     const KindInfo* info = FindKind(kind);
-    if (info == nullptr || info->pictures) return;
+    if (info == nullptr || info->display == KindDisplay::kPictures) return;
     grid_->ClearRows();
     // A kind starts at its first column (the header follows the cells).
     grid_->Scroll(0, 0);
     SetKindColumns(kind);
-    if (kind == KIND_MESSAGES) {
+    if (info->display == KindDisplay::kConversation) {
         grid_->SetSize(grid_->GetPosition().x, grid_->GetPosition().y, kConversationListWidth,
                        rect_.height);
     }

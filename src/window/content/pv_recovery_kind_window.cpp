@@ -25,7 +25,7 @@ wxBEGIN_EVENT_TABLE(PvRecoveryKindWindow, wxControl)
     EVT_PAINT(PvRecoveryKindWindow::OnPaint)
     EVT_BUTTON(PvRecoveryKindWindow::ID_BACK, PvRecoveryKindWindow::OnBackClicked)
     EVT_BUTTON(PvRecoveryKindWindow::ID_RECOVER, PvRecoveryKindWindow::OnRecoverClicked)
-    wxDECLARE_EVENT_TABLE_ENTRY(wxEVT_THREAD, KIND_CALL_HISTORY, KIND_PHOTOS,
+    wxDECLARE_EVENT_TABLE_ENTRY(wxEVT_THREAD, KIND_CALL_HISTORY, int(kKindCount) - 1,
                                 wxThreadEventHandler(PvRecoveryKindWindow::OnKindLoaded), NULL),
     EVT_THREAD(ID_THUMBNAIL_BATCH, PvRecoveryKindWindow::OnThumbnailBatch)
     EVT_THREAD(ID_THUMBNAILS_DONE, PvRecoveryKindWindow::OnThumbnailsDone)
@@ -55,16 +55,18 @@ bool PvRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, wxWind
     table.Create(this);
     const wxRect& gridRect = table.GetRect();
     table.GetGrid()->Bind(wxEVT_GRID_SELECT_CELL, [this](wxGridEvent& event) {
-        if (device != nullptr && tree.GetTree()->GetSelection() == tree.GetItem(KIND_MESSAGES))
+        const int shown = tree.KindOf(tree.GetTree()->GetSelection());
+        const KindInfo* info = FindKind(static_cast<std::uint32_t>(shown));
+        if (device != nullptr && info != nullptr && info->display == KindDisplay::kConversation)
             conversation.ShowRow(*device, event.GetRow());
         event.Skip();
     });
     table.GetGrid()->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &KindRecovery::OnGridCellClick, &recovery);
 
     pictures.Create(this, gridRect);
-    for (std::uint32_t kind : {KIND_CAMERA_ROLL, KIND_PHOTOS, KIND_SMS_ATTACHMENTS}) {
-        pictures.GetGrid(kind)->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &KindRecovery::OnPhotoCellClick,
-                                     &recovery);
+    for (std::uint32_t kind = 0; kind < kKindCount; ++kind) {
+        if (RkGrid* grid = pictures.GetGrid(kind))
+            grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &KindRecovery::OnPhotoCellClick, &recovery);
     }
 
     checkAllBox =
@@ -137,7 +139,8 @@ void PvRecoveryKindWindow::SetTexts(bool reset) {
     tree.TranslateLabels(IsShown() ? device : nullptr);
     // The shown table kind's column titles follow the language; its rows stay.
     const KindInfo* selected = FindKind(static_cast<std::uint32_t>(tree.KindOf(selectedItem)));
-    if (selected != nullptr && !selected->pictures) table.SetKindColumns(selected->kind);
+    if (selected != nullptr && selected->display != KindDisplay::kPictures)
+        table.SetKindColumns(selected->kind);
 }
 
 void PvRecoveryKindWindow::UpdateLanguage() {
@@ -273,7 +276,7 @@ void PvRecoveryKindWindow::OnTreeSelChanged(wxTreeEvent& event) {
     view.shown = true;
     view.kind = info.kind;
     view.items = device->Slot(info.kind);
-    if (info.pictures) {
+    if (info.display == KindDisplay::kPictures) {
         view.grid = pictures.GetGrid(info.kind);
         const int count = static_cast<int>(device->Count(info.kind));
         recovery.ClearPhotoChecks(view.grid->GetNumberRows(), count - 1);
@@ -288,7 +291,7 @@ void PvRecoveryKindWindow::OnTreeSelChanged(wxTreeEvent& event) {
         pictures.ShowOnly(kKindCount);
         conversation.Show(false);
         table.ShowKind(*device, info.kind);
-        if (info.kind == KIND_MESSAGES) conversation.Show(true);
+        if (info.display == KindDisplay::kConversation) conversation.Show(true);
     }
     event.Skip();
 }
