@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A plain reader of a backup's eleven kinds, written with Python's standard library only
-(sqlite3, plistlib, hashlib, os): the peer that the program's first scan is held against. It
-builds the same records as the library's GetKindData, as dictionaries, running the library's
-own SQL texts (`ibdump queries` prints them for the backup; nothing of them is copied here).
+(sqlite3, plistlib, hashlib, os; gc to keep the cyclic collector off while it reads): the peer
+that the program's first scan is held against. It builds the same records as the library's
+GetKindData, as dictionaries, running the library's own SQL texts (`ibdump queries` prints them
+for the backup; nothing of them is copied here).
 
 Usage:
   peer_reader.py --queries QUERIES.json --root ROOT --time
@@ -14,6 +15,7 @@ Usage:
       prints the first difference and ends with status 1 when there is one.
 """
 import argparse
+import gc
 import hashlib
 import json
 import os
@@ -751,6 +753,8 @@ def main():
     reader = Reader(manifest, sql)
     if a.check:
         return check(reader, a.check)
+    # The records hold no cycles: the collector would only walk the growing lists again and again.
+    gc.disable()
     start = time.perf_counter()
     count = 0
     for k in SCAN_ORDER:
