@@ -5,6 +5,10 @@
 // reader must do for the same rows, nothing built). The library's own GetKindData (each list
 // freed at once, in scan order) is measured the same way.
 //
+// The floor is timed as the code is: each run the first in a fresh process, in the same memory
+// state, in turns with the scan and the library (each step of it run once, its manifest read
+// before the timing as the program's listing is).
+//
 // Each scan is the first one of a fresh process (this program run again), as the user meets it:
 // the backups are listed, then the scan is timed, with the process's memory before it, its peak
 // during it and what it holds afterwards (the records and every cache of the reader). Printed per
@@ -79,6 +83,13 @@ struct Measure {
 // In the fresh process: lists the backups under appData, then scans the first one (mode "scan")
 // or reads its kinds through GetKindData (mode "library"), and prints the measurement.
 int Child(const std::string& mode, const std::string& appData, char** argv) {
+    if (mode == "floor") {
+        bench::ScanFloor floor(bench::BackupFolderIn(appData), 1);
+        const double seconds = floor.All();
+        std::printf("%.6f %zu 0 0 0 0\n", seconds, floor.Records());
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     setenv("APPDATA", appData.c_str(), 1);
     wxApp::SetInstance(new wxAppConsole());
     int wxArgc = 1;
@@ -156,22 +167,28 @@ struct Series {
     }
 };
 
-Series Run(const char* mode, const std::string& appData, int runs, bench::MemoryState state) {
-    Series s;
-    for (int i = 0; i < runs; ++i) {
-        bench::EnterMemoryState(state);
-        bool ok = false;
-        const std::string out = bench::RunSelf({"--child", mode, appData}, &ok);
-        Measure m;
-        if (!ok || std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf", &m.seconds, &m.records,
-                               &m.beforeKb, &m.peakKb, &m.heldKb, &m.faults) != 6) {
-            std::fprintf(stderr, "the %s process failed\n", mode);
-            std::exit(1);
-        }
-        s.runs.push_back(m);
+Measure RunOnce(const char* mode, const std::string& appData, bench::MemoryState state) {
+    bench::EnterMemoryState(state);
+    bool ok = false;
+    const std::string out = bench::RunSelf({"--child", mode, appData}, &ok);
+    Measure m;
+    if (!ok || std::sscanf(out.c_str(), "%lf %lf %lf %lf %lf %lf", &m.seconds, &m.records,
+                           &m.beforeKb, &m.peakKb, &m.heldKb, &m.faults) != 6) {
+        std::fprintf(stderr, "the %s process failed\n", mode);
+        std::exit(1);
     }
-    s.load = bench::Load();
-    return s;
+    return m;
+}
+
+// The scan, the library and the floor in turns, each run a fresh process in the memory state.
+void Run(const std::string& appData, int runs, bench::MemoryState state, Series* scan,
+         Series* library, Series* floor) {
+    for (int i = 0; i < runs; ++i) {
+        scan->runs.push_back(RunOnce("scan", appData, state));
+        library->runs.push_back(RunOnce("library", appData, state));
+        floor->runs.push_back(RunOnce("floor", appData, state));
+    }
+    scan->load = library->load = floor->load = bench::Load();
 }
 
 constexpr bench::MemoryState kStates[2] = {bench::MemoryState::kTouched, bench::MemoryState::kIdle};
@@ -180,8 +197,7 @@ struct Scale {
     const char* name = "";
     std::string appData;
     std::size_t manifest = 0;
-    double floor = 0;
-    Series scan[2], library[2];  // in each of kStates
+    Series scan[2], library[2], floor[2];  // in each of kStates
 };
 
 const char* Verdict(bool ok) {
@@ -193,25 +209,25 @@ bool Report(Scale& s) {
         "\n%s: %zu manifest records, %.0f records made, %zu runs each (each a fresh "
         "process)\n",
         s.name, s.manifest, s.scan[0].MedianOf(&Measure::records), s.scan[0].runs.size());
-    std::printf("  floor (least SQL and manifest work, nothing built): %8.3f s\n", s.floor);
     bool ok = true;
     for (int k = 0; k < 2; ++k) {
         const Series& scanSeries = s.scan[k];
         const Series& librarySeries = s.library[k];
         const double scan = scanSeries.MedianOf(&Measure::seconds);
         const double library = librarySeries.MedianOf(&Measure::seconds);
+        const double floor = s.floor[k].MedianOf(&Measure::seconds);
         std::printf("  %s (load %s):\n", bench::MemoryStateName(kStates[k]),
                     scanSeries.load.c_str());
+        std::printf("    floor (least SQL and manifest work): best %8.3f s  median %8.3f s\n",
+                    s.floor[k].Best(), floor);
         std::printf(
-            "    DomainIB::ScanTask into records:  best %8.3f s  median %8.3f s  %.2fx to "
-            "%.2fx the floor (target at most 3, stretch 2): %s\n",
-            scanSeries.Best(), scan, scanSeries.Best() / s.floor, scan / s.floor,
-            Verdict(scan <= 3 * s.floor));
+            "    DomainIB::ScanTask into records:  best %8.3f s  median %8.3f s  %.2fx the "
+            "floor on the medians (target at most 3, stretch 2): %s\n",
+            scanSeries.Best(), scan, scan / floor, Verdict(scan <= 3 * floor));
         std::printf(
-            "    library GetKindData, each freed:  best %8.3f s  median %8.3f s  %.2fx to "
-            "%.2fx the floor (target at most 2.5): %s\n",
-            librarySeries.Best(), library, librarySeries.Best() / s.floor, library / s.floor,
-            Verdict(library <= 2.5 * s.floor));
+            "    library GetKindData, each freed:  best %8.3f s  median %8.3f s  %.2fx the "
+            "floor on the medians (target at most 2.5): %s\n",
+            librarySeries.Best(), library, library / floor, Verdict(library <= 2.5 * floor));
         const double growth = scanSeries.Growth(), kept = scanSeries.Kept();
         std::printf(
             "    scan memory (median): %.0f MB before, growth to the peak +%.0f MB, kept +%.0f "
@@ -223,8 +239,10 @@ bool Report(Scale& s) {
             "kept +%.0f MB)\n",
             scanSeries.MedianOf(&Measure::faults), librarySeries.MedianOf(&Measure::faults),
             librarySeries.Growth(), librarySeries.Kept());
-        ok = bench::FloorHolds("the scan", scanSeries.Best(), s.floor) && ok;
-        ok = bench::FloorHolds("the library's GetKindData", librarySeries.Best(), s.floor) && ok;
+        ok = bench::FloorHolds("the scan", scanSeries.Best(), s.floor[k].Best()) && ok;
+        ok = bench::FloorHolds("the library's GetKindData", librarySeries.Best(),
+                               s.floor[k].Best()) &&
+             ok;
     }
     return ok;
 }
@@ -261,15 +279,9 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     for (Scale& s : scales) {
-        bench::ScanFloor floor(bench::BackupFolderIn(s.appData), 5);
-        s.manifest = floor.Records();
-        s.floor = floor.All();
-        std::printf("\nthe floor's steps at %s:\n", s.name);
-        floor.PrintSteps("  ");
-        for (int k = 0; k < 2; ++k) {
-            s.scan[k] = Run("scan", s.appData, runs, kStates[k]);
-            s.library[k] = Run("library", s.appData, runs, kStates[k]);
-        }
+        for (int k = 0; k < 2; ++k)
+            Run(s.appData, runs, kStates[k], &s.scan[k], &s.library[k], &s.floor[k]);
+        s.manifest = static_cast<std::size_t>(s.floor[0].MedianOf(&Measure::records));
         ok = Report(s) && ok;
         bench::PrintLoad("after this scale");
     }
@@ -282,9 +294,10 @@ int main(int argc, char** argv) {
         };
         std::printf("\nfrom 10x to 50x a heavy phone (medians):\n");
         line("manifest records", static_cast<double>(a.manifest), static_cast<double>(b.manifest));
-        line("floor, s", a.floor, b.floor);
         for (int k = 0; k < 2; ++k) {
             std::printf(" %s:\n", bench::MemoryStateName(kStates[k]));
+            line("floor, s", a.floor[k].MedianOf(&Measure::seconds),
+                 b.floor[k].MedianOf(&Measure::seconds));
             line("scan, s", a.scan[k].MedianOf(&Measure::seconds),
                  b.scan[k].MedianOf(&Measure::seconds));
             line("library GetKindData, s", a.library[k].MedianOf(&Measure::seconds),

@@ -4,7 +4,8 @@
 // everything it needs, as the floor of that kind alone does), and all kinds in the scan's order
 // on one listed backup (what kinds share read once, against the floor of all kinds together).
 // Every reading is the first of a fresh process (this program run again); each kind's time
-// includes freeing its property list.
+// includes freeing its property list. Each floor is timed the same way: every run the first in a
+// fresh process, in the same memory state, in turns with the reading it bounds.
 //
 // Each kind alone is read right after another process touched 2 GB and freed them; all kinds
 // together also after 10 s idle, the state a user opening a backup meets (bench::MemoryState).
@@ -66,28 +67,45 @@ int Child(const std::string& root, const std::string& which) {
     std::_Exit(0);
 }
 
+// In the fresh process: the floor of one kind alone or of all kinds together, each step run
+// once; the manifest is read before the timing, as the listing reads it.
+int FloorChild(const std::string& appData, const std::string& which) {
+    bench::ScanFloor floor(bench::BackupFolderIn(appData), 1);
+    const double seconds = which == "all"
+                               ? floor.All()
+                               : floor.Kind(static_cast<std::uint32_t>(std::atoi(which.c_str())));
+    std::printf("%.6f %zu\n", seconds, floor.Records());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 struct Timing {
     bench::Spread seconds;
     std::size_t entries = 0;
 };
 
-Timing Measure(const std::string& root, const std::string& which, int runs,
-               bench::MemoryState state) {
-    Timing t;
-    for (int i = 0; i < runs; ++i) {
-        bench::EnterMemoryState(state);
-        bool ok = false;
-        const std::string out = bench::RunSelf({"--child", root, which}, &ok);
-        double s = 0;
-        std::size_t n = 0;
-        if (!ok || std::sscanf(out.c_str(), "%lf %zu", &s, &n) != 2) {
-            std::fprintf(stderr, "kinds_bench: the process reading %s failed\n", which.c_str());
-            std::exit(1);
-        }
-        t.seconds.Add(s);
-        t.entries = n;
+void RunOnce(const std::vector<std::string>& args, bench::MemoryState state, Timing* t) {
+    bench::EnterMemoryState(state);
+    bool ok = false;
+    const std::string out = bench::RunSelf(args, &ok);
+    double s = 0;
+    std::size_t n = 0;
+    if (!ok || std::sscanf(out.c_str(), "%lf %zu", &s, &n) != 2) {
+        std::fprintf(stderr, "kinds_bench: the process of %s %s failed\n", args[0].c_str(),
+                     args[2].c_str());
+        std::exit(1);
     }
-    return t;
+    t->seconds.Add(s);
+    t->entries = n;
+}
+
+// The reading and its floor in turns, each run the first in a fresh process in the state.
+void Measure(const std::string& appData, const std::string& which, int runs,
+             bench::MemoryState state, Timing* code, Timing* floor) {
+    for (int i = 0; i < runs; ++i) {
+        RunOnce({"--child", RootOf(appData), which}, state, code);
+        RunOnce({"--floor", appData, which}, state, floor);
+    }
 }
 
 constexpr bench::MemoryState kStates[2] = {bench::MemoryState::kTouched, bench::MemoryState::kIdle};
@@ -96,10 +114,10 @@ struct Scale {
     const char* name = "";
     std::string appData;
     std::size_t records = 0;
-    Timing kind[kKindCount];  // right after 2 GB were touched and freed
-    double floor[kKindCount] = {};
-    Timing all[2];  // in each of kStates
-    double allFloor = 0;
+    Timing kind[kKindCount], kindFloor[kKindCount];  // right after 2 GB were touched and freed
+    double floor[kKindCount] = {};                   // the medians of kindFloor
+    Timing all[2], allFloorRuns[2];                  // in each of kStates
+    double allFloor[2] = {};
 };
 
 }  // namespace
@@ -107,6 +125,7 @@ struct Scale {
 int main(int argc, char** argv) {
     ProcessMemory::SetUp();
     if (argc == 4 && std::string(argv[1]) == "--child") return Child(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--floor") return FloorChild(argv[2], argv[3]);
     setenv("TZ", "UTC", 1);
     tzset();
     int runs = 3;
@@ -134,39 +153,41 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     for (Scale& s : scales) {
-        const std::string root = RootOf(s.appData);
-        bench::ScanFloor floor(bench::BackupFolderIn(s.appData), 5);
-        s.records = floor.Records();
         for (std::uint32_t k = 0; k < kKindCount; ++k) {
-            s.floor[k] = floor.Kind(k);
-            s.kind[k] = Measure(root, std::to_string(k), runs, kStates[0]);
+            Measure(s.appData, std::to_string(k), runs, kStates[0], &s.kind[k], &s.kindFloor[k]);
+            s.floor[k] = s.kindFloor[k].seconds.Median();
         }
-        s.allFloor = floor.All();
-        for (int m = 0; m < 2; ++m) s.all[m] = Measure(root, "all", runs, kStates[m]);
+        for (int m = 0; m < 2; ++m) {
+            Measure(s.appData, "all", runs, kStates[m], &s.all[m], &s.allFloorRuns[m]);
+            s.allFloor[m] = s.allFloorRuns[m].seconds.Median();
+        }
+        s.records = s.allFloorRuns[0].entries;
         std::printf("\nkinds_bench, %s: %zu manifest records; %d fresh processes each\n", s.name,
                     s.records, runs);
         std::printf("  each kind alone, %s (load %s):\n", bench::MemoryStateName(kStates[0]),
                     s.kind[kKindCount - 1].seconds.load.c_str());
-        std::printf("  %-12s %9s %10s %10s %10s %7s %7s\n", "kind", "entries", "best ms",
-                    "median ms", "floor ms", "best", "median");
+        std::printf("  %-12s %9s %10s %10s %12s %12s %7s\n", "kind", "entries", "best ms",
+                    "median ms", "floor best", "floor median", "medians");
         for (std::uint32_t k : kKindScanOrder) {
             const bench::Spread& t = s.kind[k].seconds;
-            std::printf("  %-12s %9zu %10.2f %10.2f %10.2f %6.2fx %6.2fx\n",
-                        kKindShortNames[k].name, s.kind[k].entries, t.Best() * 1e3,
-                        t.Median() * 1e3, s.floor[k] * 1e3, t.Best() / s.floor[k],
-                        t.Median() / s.floor[k]);
-            ok = bench::FloorHolds(kKindShortNames[k].name, t.Best(), s.floor[k]) && ok;
+            const bench::Spread& f = s.kindFloor[k].seconds;
+            std::printf("  %-12s %9zu %10.2f %10.2f %12.2f %12.2f %6.2fx\n", kKindShortNames[k].name,
+                        s.kind[k].entries, t.Best() * 1e3, t.Median() * 1e3, f.Best() * 1e3,
+                        f.Median() * 1e3, t.Median() / f.Median());
+            ok = bench::FloorHolds(kKindShortNames[k].name, t.Best(), f.Best()) && ok;
         }
         for (int m = 0; m < 2; ++m) {
             const bench::Spread& t = s.all[m].seconds;
-            const double ratio = t.Median() / s.allFloor;
+            const bench::Spread& f = s.allFloorRuns[m].seconds;
+            const double ratio = t.Median() / f.Median();
             std::printf(
                 "  all kinds in scan order, %s (load %s): best %.2f ms, median %.2f ms against "
-                "%.2f ms: %.2fx to %.2fx (target at most 2.5, on the median): %s\n",
+                "the floor's best %.2f ms, median %.2f ms: %.2fx (target at most 2.5, on the "
+                "medians): %s\n",
                 bench::MemoryStateName(kStates[m]), t.load.c_str(), t.Best() * 1e3,
-                t.Median() * 1e3, s.allFloor * 1e3, t.Best() / s.allFloor, ratio,
+                t.Median() * 1e3, f.Best() * 1e3, f.Median() * 1e3, ratio,
                 ratio <= 2.5 ? "met" : "MISSED");
-            ok = bench::FloorHolds("all kinds", t.Best(), s.allFloor) && ok;
+            ok = bench::FloorHolds("all kinds", t.Best(), f.Best()) && ok;
         }
         bench::PrintLoad("after this scale");
     }
@@ -182,7 +203,7 @@ int main(int argc, char** argv) {
     for (int m = 0; m < 2; ++m) {
         const double growth = scales[1].all[m].seconds.Median() / scales[0].all[m].seconds.Median();
         std::printf("  %-12s %7.2fx %7.2fx%s  (%s)\n", "all kinds", growth,
-                    scales[1].allFloor / scales[0].allFloor,
+                    scales[1].allFloor[m] / scales[0].allFloor[m],
                     growth <= 5 ? "" : "  MORE THAN LINEAR", bench::MemoryStateName(kStates[m]));
     }
     std::printf(

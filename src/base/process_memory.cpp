@@ -3,10 +3,6 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
-#ifdef BV_HAVE_MIMALLOC_H
-#include <mimalloc.h>
-#endif
-
 namespace {
 
 // The allocator is linked into the programs, not into the libraries: its calls are looked up in
@@ -18,22 +14,15 @@ F Find(const char* name) {
 }
 
 using MiCollect = void (*)(bool);
-using MiOptionSet = void (*)(int, long);
 using TcRelease = void (*)();
 
 }  // namespace
 
 void ProcessMemory::SetUp() {
-#ifdef BV_HAVE_MIMALLOC_H
-    // A scan builds every kind's property list on fresh memory: in pages of 4 KiB each first
-    // touch costs a page fault, which took half the time of a first scan. Large pages (2 MiB)
-    // take a fault per 512 of them; every segment is committed at once, a thread's first ones
-    // too (the scan's worker starts with none).
-    if (auto set = Find<MiOptionSet>("mi_option_set")) {
-        set(mi_option_large_os_pages, 1);
-        set(mi_option_eager_commit_delay, 0);
-    }
-#endif
+    // mimalloc keeps its defaults: small OS pages, segments committed as they fill. Large pages
+    // committed at once cost a first scan after the machine was idle about 40% more: a virtual
+    // machine's host takes back free 2 MiB blocks after a few seconds, and each fresh large page
+    // must then be supplied and cleared whole (bench/README.md, the heap's set-up).
 }
 
 void ProcessMemory::ReturnFreed() {

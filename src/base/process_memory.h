@@ -8,6 +8,7 @@ class ProcessMemory {
     virtual ~ProcessMemory() = default;
 
     // Tunes the allocator for this process; the first thing main does, before the heap grows.
+    // mimalloc keeps its own defaults: they measured best for a first scan after idle.
     static void SetUp();
 
     // Gives the memory that the heap holds free back to the system, through the call of the

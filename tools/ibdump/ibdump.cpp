@@ -12,6 +12,8 @@
 #include "base/process_memory.h"
 #include "ib/backup_list.h"
 #include "util/ib_util.h"
+#include "kind/reader_query.h"
+#include "kind/sqlite_db.h"
 #include "mbdb/mbdb.h"
 
 using namespace ib;
@@ -23,10 +25,14 @@ int Usage() {
                  "usage: ibdump [--root DIR] list\n"
                  "       ibdump [--root DIR] manifest INDEX\n"
                  "       ibdump [--root DIR] kind INDEX KIND|all\n"
+                 "       ibdump [--root DIR] queries INDEX\n"
                  "Each kind's line says what became of it: read, not in the backup, not read\n"
                  "(kept in a newer file), read in part or could not be read, with the cause.\n"
                  "KIND is a number from 0 to 10 or one of:");
     for (const KindShortName& k : kKindShortNames) std::fprintf(stderr, " %s", k.name);
+    std::fprintf(stderr,
+                 "\nqueries prints every reader query's SQL text as the reader runs it on that "
+                 "backup's\ndatabases, as one JSON object from the query's name to its text.");
     std::fprintf(stderr, "\nThe default root is the current user's iTunes backup folder.\n");
     return 2;
 }
@@ -100,6 +106,41 @@ void DumpKind(BackupInfo* backup, std::uint32_t kind) {
     plist_free(data);
 }
 
+// A JSON string of the text.
+std::string Json(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Every reader query's text on the backup's own databases (a text put together from the columns
+// a table has differs between them), so that another reader can run the same SQL.
+void DumpQueries(BackupInfo* backup) {
+    std::printf("{");
+    const char* separator = "\n";
+    for (const ReaderQuery* query : ReaderQueries()) {
+        const std::string path = backup->mbdb->FindStoredFile(query->devicePath);
+        const std::string uses = query->Uses();
+        SqliteDb db(path, {uses.c_str()});
+        Schema schema(db);
+        const std::string sql = query->Sql(query->Built() ? &schema : nullptr);
+        std::printf("%s  %s: %s", separator, Json(query->name).c_str(), Json(sql).c_str());
+        separator = ",\n";
+    }
+    std::printf("\n}\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,7 +161,8 @@ int main(int argc, char** argv) {
     }
     if (args.empty()) return Usage();
     const std::string command = args[0];
-    if (command != "list" && command != "manifest" && command != "kind") return Usage();
+    if (command != "list" && command != "manifest" && command != "kind" && command != "queries")
+        return Usage();
 
     if (root.empty()) root = GetBackupRoot();
     if (root.empty()) {
@@ -160,7 +202,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ibdump: backup %ld: %s: %s (%s)\n", index,
                          OutcomeWords(manifest.outcome), manifest.text, Text(manifest.file));
         }
-        if (command == "manifest") {
+        if (command == "queries") {
+            DumpQueries(backup);
+        } else if (command == "manifest") {
             std::printf("domain\tpath\tstored file\tmode\tsize\tproperties\n");
             for (const Mbdb::MBFileRecord* r : *backup->mbdb->GetRecords()) {
                 char name[40];
