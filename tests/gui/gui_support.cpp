@@ -279,7 +279,7 @@ void CheckGrid(wxGrid* grid, std::vector<std::string>& problems) {
             wxString shown;
             int start = 2;
             if (check != nullptr) {
-                shown = check->ShownText(*grid, dc, width);
+                shown = check->ShownText(*grid, dc, width, grid->GetRowSize(row));
                 start = check->GetCheckX() + checkWidth + 4;
                 if (shown != check->GetText() && MustShowWhole(check->GetText())) {
                     problems.push_back("cell " + Text(check->GetText()) + " is shortened");

@@ -13,6 +13,9 @@ class PvPdfItemGridCellRenderer : public wxGridCellStringRenderer {
     // 0 draws the lock icon, 1 the delete icon, anything else no icon.
     void SetState(int state) { state_ = state; }
     void SetText(const wxString& text) { text_ = text; }
+    // The part of the name that can show in width x height pixels beside the icon, in the font
+    // of dc; only that part is measured and drawn.
+    wxString ShownText(const wxDC& dc, int width, int height) const;
 
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;
