@@ -9,7 +9,8 @@
 //   its top and a paint in the middle of the long bubble.
 // Needs a display (run under xvfb-run -a).
 //
-// Usage: long_text_bench [RUNS]   (runs per figure, 3 without it)
+// Usage: long_text_bench [RUNS [LINES]]   (runs per figure, 3 without it; lines of the long text,
+//        100,000 without it)
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filesys.h>
@@ -38,7 +39,7 @@ namespace {
 
 using bench::Seconds;
 
-constexpr int kLines = 100000;
+int g_lines = 100000;
 constexpr double kTarget = 0.5;
 
 void Pump(double seconds) {
@@ -83,8 +84,8 @@ double TimedPaint(wxWindow* painter) {
 // 100,000 short lines, about a megabyte.
 wxString LongText() {
     wxString text;
-    text.reserve(static_cast<std::size_t>(kLines) * 11);
-    for (int i = 0; i < kLines; ++i) text += wxString::Format(wxS("line %05d\n"), i);
+    text.reserve(static_cast<std::size_t>(g_lines) * 11);
+    for (int i = 0; i < g_lines; ++i) text += wxString::Format(wxS("line %05d\n"), i);
     return text;
 }
 
@@ -152,6 +153,7 @@ void Print(const char* what, const Figure& f) {
 int main(int argc, char** argv) {
     ProcessMemory::SetUp();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    if (argc > 2) g_lines = std::max(1, std::atoi(argv[2]));
     wxApp::SetInstance(new wxApp());
     int wxArgc = 1;
     if (!wxEntryStart(wxArgc, argv)) {
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
 
     const wxString longText = LongText();
     const wxString shortText = wxS("Anna's iPhone");
-    std::printf("long text: %d lines, %zu characters\n", kLines, longText.length());
+    std::printf("long text: %d lines, %zu characters\n", g_lines, longText.length());
     std::fflush(stdout);
     auto* frame =
         new wxFrame(nullptr, wxID_ANY, wxS("long text bench"), wxPoint(0, 0), wxSize(1000, 600));
