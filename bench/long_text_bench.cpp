@@ -9,8 +9,9 @@
 //   its top and a paint in the middle of the long bubble.
 // Needs a display (run under xvfb-run -a).
 //
-// Usage: long_text_bench [RUNS [LINES]]   (runs per figure, 3 without it; lines of the long text,
-//        100,000 without it)
+// Usage: long_text_bench [RUNS [LINES [PARTS]]]   (runs per figure, 3 without it; lines of the
+//        long text, 100,000 without it; PARTS: any of l (list), t (table), m (messages), all
+//        without it)
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filesys.h>
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
     ProcessMemory::SetUp();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     if (argc > 2) g_lines = std::max(1, std::atoi(argv[2]));
+    const std::string parts = argc > 3 ? argv[3] : "ltm";
+    auto part = [&parts](char c) { return parts.find(c) != std::string::npos; };
     wxApp::SetInstance(new wxApp());
     int wxArgc = 1;
     if (!wxEntryStart(wxArgc, argv)) {
@@ -182,7 +185,7 @@ int main(int argc, char** argv) {
 
     // The backup list.
     Figure list;
-    {
+    if (part('l')) {
         RkGrid* floor = ListGrid(frame, shortText);
         RkGrid* shown = ListGrid(frame, longText);
         for (int i = 0; i < runs; ++i) {
@@ -199,11 +202,11 @@ int main(int argc, char** argv) {
         shown->Destroy();
     }
     std::printf("times in s, best and median of %d runs\n", runs);
-    Print("backup list, paint:", list);
+    if (part('l')) Print("backup list, paint:", list);
 
     // A table kind.
     Figure grid;
-    {
+    if (part('t')) {
         RkGrid* floor = TableGrid(frame, shortText);
         RkGrid* shown = TableGrid(frame, longText);
         for (int i = 0; i < runs; ++i) {
@@ -219,11 +222,11 @@ int main(int argc, char** argv) {
         floor->Destroy();
         shown->Destroy();
     }
-    Print("table kind, paint:", grid);
+    if (part('t')) Print("table kind, paint:", grid);
 
     // The message view.
     Figure layout, top, middle;
-    {
+    if (part('m')) {
         auto* view = new PvKindMessageWindow(frame, wxID_ANY, wxPoint(280, 0), wxSize(600, 500));
         view->Bind(wxEVT_PAINT, &OnWatchedPaint);
         Pump(0.1);
@@ -262,9 +265,11 @@ int main(int argc, char** argv) {
         TrackedDelete(__FILE__, __LINE__, longSms);
     }
 
-    Print("message view, layout:", layout);
-    Print("message view, paint at the top:", top);
-    Print("message view, paint in the middle:", middle);
+    if (part('m')) {
+        Print("message view, layout:", layout);
+        Print("message view, paint at the top:", top);
+        Print("message view, paint in the middle:", middle);
+    }
 
     frame->Destroy();
     Pump(0.1);
