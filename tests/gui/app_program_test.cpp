@@ -457,7 +457,7 @@ TEST_F(AppProgram, AboutBoxAndTitleBarAsShown) {
     about->Show();
     ASSERT_TRUE(gui_test::PumpUntil([&] { return about->IsShownOnScreen(); }));
     EXPECT_EQ(size, about->GetSize());
-    wxWindow* ok = about->FindWindow(wxID_OK);
+    wxWindow* ok = about->FindWindow(ID_DIALOG_OK);
     ASSERT_NE(nullptr, ok);
     EXPECT_TRUE(wxRect(size).Contains(ok->GetRect()));
     gui_test::PumpFor(0.2);

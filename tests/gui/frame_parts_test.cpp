@@ -345,7 +345,7 @@ TEST(FrameAbout, ShowsIconNameVersionAndHomeLinkWhereTheyBelong) {
 
     wxButton* ok = dialog.GetOkButton();
     ASSERT_NE(nullptr, ok);
-    EXPECT_EQ(wxID_OK, ok->GetId());
+    EXPECT_EQ(ID_DIALOG_OK, ok->GetId());
     EXPECT_EQ(wxS("Ok"), ok->GetLabel());
     const wxSize extent = ok->GetTextExtent(wxS("Ok"));
     EXPECT_EQ(wxSize(extent.x + 16, extent.y + 8), ok->GetSize());
@@ -383,7 +383,8 @@ TEST(FrameAbout, WithoutSettingsTheBoxHasNoLink) {
 TEST(FrameAbout, CloseAndOkEndTheModalLoop) {
     REQUIRE_GUI();
     TitleFixture f;
-    for (int id : {static_cast<int>(wxID_OK), ID_DIALOG_CLOSE, static_cast<int>(wxID_CLOSE)}) {
+    for (int id :
+         {ID_DIALOG_OK, static_cast<int>(wxID_OK), ID_DIALOG_CLOSE, static_cast<int>(wxID_CLOSE)}) {
         SCOPED_TRACE(id);
         AboutDialog dialog;
         ASSERT_TRUE(TitleWindow::CreateAboutDialog(dialog, f.top));

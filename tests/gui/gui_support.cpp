@@ -1,11 +1,13 @@
 #include "gui_support.h"
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
@@ -279,7 +281,7 @@ void CheckGrid(wxGrid* grid, std::vector<std::string>& problems) {
             wxString shown;
             int start = 2;
             if (check != nullptr) {
-                shown = check->ShownText(*grid, dc, width);
+                shown = check->ShownText(*grid, dc, width, grid->GetRowSize(row));
                 start = check->GetCheckX() + checkWidth + 4;
                 if (shown != check->GetText() && MustShowWhole(check->GetText())) {
                     problems.push_back("cell " + Text(check->GetText()) + " is shortened");
@@ -320,15 +322,38 @@ void CheckTree(wxTreeCtrl* tree, std::vector<std::string>& problems) {
     }
 }
 
+// The texts of the GTK labels inside a widget, as GTK draws them (mnemonic marks taken out).
+void GtkLabelsOf(GtkWidget* widget, std::vector<std::string>& texts) {
+    if (widget == nullptr) return;
+    if (GTK_IS_LABEL(widget)) {
+        texts.push_back(gtk_label_get_text(GTK_LABEL(widget)));
+        return;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* child = children; child != nullptr; child = child->next)
+        GtkLabelsOf(GTK_WIDGET(child->data), texts);
+    g_list_free(children);
+}
+
 void CheckWindow(wxWindow* window, std::vector<std::string>& problems) {
     if (!window->IsShown()) return;
     const wxSize size = window->GetSize();
     if (auto* button = dynamic_cast<wxButton*>(window)) {
-        // A native button may be given a size of its own (its label's extent and a margin),
-        // smaller than the toolkit's wish: its label must still fit inside.
+        // What GTK draws: the text of the label inside the native button, which is GTK's own
+        // stock label when it shows a stock item for the button. It must be the button's own
+        // label, and it must fit inside the size the button was given (its label's extent and a
+        // margin, which may be smaller than the toolkit's wish).
+        std::vector<std::string> labels;
+        GtkLabelsOf(static_cast<GtkWidget*>(button->GetHandle()), labels);
+        const wxString drawn = labels.empty() ? wxString() : wxString::FromUTF8(labels[0]);
+        const wxString own = wxControl::RemoveMnemonics(button->GetLabel());
+        if (labels.size() != 1 || drawn != own) {
+            problems.push_back(Describe(window) + " shows " + Text(drawn) + " for " + Text(own));
+        }
         wxClientDC dc(button);
         dc.SetFont(button->GetFont());
-        const wxSize text = dc.GetTextExtent(button->GetLabel());
+        const wxSize text = dc.GetTextExtent(drawn);
         if (text.x + 8 > size.x || text.y > size.y) {
             problems.push_back(Describe(window) + " label needs " + std::to_string(text.x + 8) +
                                " x " + std::to_string(text.y) + ", has " + std::to_string(size.x) +

@@ -198,9 +198,17 @@ TEST_F(KindScreen, EveryTableKindFillsTheGridWithItsRecords) {
             const std::vector<std::string> expected = row.fields(records, i);
             const std::vector<std::string> shown = RowValues(grid, static_cast<int>(i));
             EXPECT_EQ(shown[0], " ");
-            for (std::size_t c = 1; c < expected.size(); ++c)
-                EXPECT_EQ(shown[c], expected[c].empty() ? " " : expected[c]) << i << ":" << c;
             ASSERT_NE(grid->GetRowTable(), nullptr);
+            for (std::size_t c = 1; c < expected.size(); ++c) {
+                // The table holds the record's text; a cell in view shows it (a hidden column,
+                // such as the memos' path, is handed only what a cell of no width can show).
+                const int col = static_cast<int>(c);
+                EXPECT_EQ(Utf8(grid->GetRowTable()->GetText(static_cast<int>(i), col)),
+                          expected[c]);
+                if (grid->GetColSize(col) > 0) {
+                    EXPECT_EQ(shown[c], expected[c].empty() ? " " : expected[c]) << i << ":" << c;
+                }
+            }
             EXPECT_FALSE(grid->GetRowTable()->IsChecked(static_cast<int>(i)));
         }
         if (row.kind == KIND_MESSAGES) {

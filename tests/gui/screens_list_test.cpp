@@ -4,6 +4,7 @@
 // what it hands back.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/modalhook.h>
@@ -71,6 +72,38 @@ TEST_F(ListScreen, ListsEveryBackupOnceOnTheFirstIdleEvent) {
     gui_test::PumpFor(0.05);
     EXPECT_EQ(grid->GetNumberRows(), 2);
     EXPECT_EQ(list_->GetDevices().size(), 2u);
+}
+
+TEST_F(ListScreen, ADeviceNameOrSerialOfAMegabyteIsShownAsFarAsItsCellReaches) {
+    std::string lines;
+    for (int i = 0; i < 100000; ++i) lines += "line " + std::to_string(100000 + i) + "\n";
+    std::vector<gen::SampleOptions> backups = TwoBackups();
+    backups[0].device.deviceName = lines;
+    backups[0].device.serialNumber = lines;
+    Build(backups);
+    const auto& devices = list_->GetDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    RkGrid* grid = list_->GetGrid();
+    int row = 0;
+    while (row < 2 && devices[static_cast<std::size_t>(row)]->serialNumber.length() < 1000) ++row;
+    ASSERT_LT(row, 2);
+    // The Device keeps the whole texts; the cells get a few of their middle lines.
+    const Device* device = devices[static_cast<std::size_t>(row)];
+    EXPECT_EQ(wxString::FromUTF8(lines), device->serialNumber);
+    EXPECT_EQ(wxString::FromUTF8(lines), device->deviceName);
+    const wxString serial = grid->GetCellValue(row, 2);
+    EXPECT_LT(serial.length(), 200u);
+    EXPECT_NE(wxString::npos, serial.find(wxS("line 150000")));
+    auto* renderer = dynamic_cast<PvPdfItemGridCellRenderer*>(grid->PeekCellRenderer(row, 0));
+    ASSERT_NE(renderer, nullptr);
+    wxClientDC dc(grid->GetGridWindow());
+    dc.SetFont(grid->GetDefaultCellFont());
+    const wxString name = renderer->ShownText(dc, grid->GetColSize(0), grid->GetRowSize(row));
+    EXPECT_LT(name.length(), 200u);
+    EXPECT_NE(wxString::npos, name.find(wxS("line 150000")));
+    // The list paints.
+    grid->Refresh();
+    gui_test::PumpFor(0.05);
 }
 
 TEST_F(ListScreen, StartScanRefusesAnEncryptedBackup) {

@@ -220,4 +220,33 @@ TEST_F(MessageView, APaintDrawsTheBubblesInViewAndTheWheelAndKeysScrollByLines) 
     EXPECT_TRUE(gui_test::PumpUntil([&] { return top() == 0; })) << top();
 }
 
+TEST_F(MessageView, APaintDrawsTheLinesOfALongBubbleThatAreInView) {
+    // A megabyte of short lines in one message: every line is laid out, once.
+    wxString text;
+    for (int i = 0; i < 100000; ++i) text += wxString::Format(wxS("line %05d\n"), i);
+    text += wxS("end");
+    auto chat = Conversation({wxS("before"), text, wxS("after")});
+    view_->ShowConversation(chat.get());
+    ASSERT_EQ(view_->GetBubbles().size(), 3u);
+    const MessageShow* b = view_->GetBubbles()[1];
+    ASSERT_EQ(b->lines.size(), 100001u);
+    const int step = b->lineHeight + b->lineSpacing;
+    const int height = view_->GetClientSize().y;
+    auto top = [this] { return view_->CalcUnscrolledPosition(wxPoint(0, 0)).y; };
+    // At the top, in the middle of the bubble and at its end, a paint draws the lines in view
+    // and a few more, not the whole text.
+    for (int k : {0, 50000, 100000}) {
+        SCOPED_TRACE(k);
+        view_->Scroll(0, (b->centreY + b->topMargin + k * step) / step);
+        view_->Refresh();
+        gui_test::PumpFor(0.05);
+        const auto lines = PvKindMessageWindow::LinesBetween(b, top(), top() + height);
+        EXPECT_LE(lines.first, static_cast<std::size_t>(k));
+        EXPECT_GE(lines.second, std::min<std::size_t>(k + 1, b->lines.size()));
+        EXPECT_LE(lines.second - lines.first, static_cast<std::size_t>(height / step + 4));
+        EXPECT_LE(view_->GetPaintedLines(), static_cast<std::size_t>(height / step + 8));
+        EXPECT_GT(view_->GetPaintedLines(), 0u);
+    }
+}
+
 }  // namespace

@@ -229,6 +229,95 @@ TEST_F(GridTest, AShortenedPictureNameShowsWholeAsTheTooltip) {
     EXPECT_EQ(longName, area->GetToolTipText());
     moveTo(wxPoint(50, 200));  // a plain cell
     EXPECT_EQ(wxString(), area->GetToolTipText());
+
+    // A name of a million characters gives as much of it as a screen holds.
+    const wxString huge = wxString(wxS('x'), 1000000) + wxS(".JPG");
+    grid_->SetColSize(2, 112);
+    auto* picture = new PvPhotoCheckCellRender();
+    picture->SetText(huge);
+    grid_->SetCellRenderer(0, 2, picture);
+    moveTo(wxPoint(2 * 112 + 50, 120));
+    const wxString tip = area->GetToolTipText();
+    EXPECT_TRUE(tip.StartsWith(wxS("xxxxxxxxxx"))) << tip.Left(20);
+    EXPECT_TRUE(tip.EndsWith(wxS("x..."))) << tip.Right(20);
+    EXPECT_LT(tip.length(), 200000u);
+}
+
+TEST_F(GridTest, ATableCellShowsWhatItsWholeValueShowedAndIsHandedNoMore) {
+    // The same cell over the record's whole text, as the grid drew it before: a plain grid's
+    // cell, left-aligned and centred, before a cell that is not empty.
+    auto* plain = new RkGrid();
+    ASSERT_TRUE(plain->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(400, 100)));
+    plain->CreateGrid(1, 3);
+    plain->SetRowLabelSize(0);
+    plain->SetColSize(1, 200);
+    plain->SetRowSize(0, 36);
+    plain->SetCellAlignment(0, 1, wxALIGN_LEFT, wxALIGN_CENTRE);
+    plain->SetCellValue(0, 2, wxS(" "));
+    auto* table = new RkGridTable();
+    grid_->SetTable(table, true, wxGrid::wxGridSelectRows);
+    for (int c = 0; c < 3; ++c) grid_->AppendColumn(wxS("."), c == 1 ? 200 : 80, true);
+    grid_->SetDefaultRowSize(36, true);
+    // The toolkit's own renderer of both grids' text cells, with the same attributes.
+    wxGridCellAttr* attr = new wxGridCellAttr();
+    attr->SetFont(grid_->GetDefaultCellFont());
+    attr->SetTextColour(*wxBLACK);
+    attr->SetBackgroundColour(*wxWHITE);
+    attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+    attr->SetOverflow(true);
+    wxGridCellStringRenderer* renderer = new wxGridCellStringRenderer();
+    auto draw = [&](wxGrid* grid, int row) {
+        wxBitmap bitmap(220, 36, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            renderer->Draw(*grid, *attr, dc, wxRect(0, 0, 200, 36), row, 1, false);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto lines = [](int count, std::size_t width) {
+        wxString text;
+        for (int i = 0; i < count; ++i) {
+            wxString line;
+            while (line.length() < width) line += wxString::Format(wxS("row %d "), i);
+            text += line.Left(width) + wxS("\n");
+        }
+        return text;
+    };
+    // Many more lines than the cell holds, far wider than the cell, odd and even in number.
+    const wxString texts[] = {lines(41, 300), lines(39, 300) + wxS("last")};
+    table->SetRows(2, [texts](int row, int) { return texts[row]; });
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_LT(grid_->GetCellValue(row, 1).length(), texts[row].length() / 4);
+        plain->SetCellValue(0, 1, texts[row]);
+        const wxImage shown = draw(grid_, row);
+        const wxImage whole = draw(plain, 0);
+        int differences = 0, dark = 0;
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 220; ++x) {
+                if (widgets_test::PixelOf(shown, x, y) != widgets_test::PixelOf(whole, x, y))
+                    ++differences;
+                if (widgets_test::PixelOf(whole, x, y).Red() < 128) ++dark;
+            }
+        }
+        EXPECT_GT(dark, 0);
+        EXPECT_EQ(0, differences);
+    }
+
+    // A megabyte of short lines: the grid is handed a few of them; the table keeps them all.
+    const wxString megabyte = lines(100000, 10);
+    table->SetRows(1, [megabyte](int, int) { return megabyte; });
+    EXPECT_EQ(megabyte, table->GetText(0, 1));
+    const wxString value = grid_->GetCellValue(0, 1);
+    EXPECT_LT(value.length(), 200u);
+    EXPECT_NE(wxString::npos, value.find(wxS("row 50000")));
+    grid_->Refresh();
+    gui_test::PumpFor(0.05);
+    renderer->DecRef();
+    attr->DecRef();
+    plain->Destroy();
 }
 
 TEST_F(GridTest, ATableOfRecordRowsReadsTheDrawnCellsOnlyAndKeepsTheChecksOfItsRows) {

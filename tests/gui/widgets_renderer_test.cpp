@@ -1,8 +1,10 @@
 // The cell renderers: the backup row's encryption icon and device name, the check cell's box,
 // frame, thumbnail and clipped text, and the check state that lives in the renderer.
+#include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "window/base/pv_pdf_item_grid_cell_renderer.h"
 #include "window/base/pv_photo_check_cell_render.h"
 #include "window/base/rk_grid.h"
+#include "window/base/text_clip.h"
 
 namespace {
 
@@ -30,6 +33,18 @@ int FirstDarkColumn(const wxImage& image, int left, int right, int top, int bott
         }
     }
     return -1;
+}
+
+// count lines of width characters each ("line 7 line 7 ..."), joined by "\n".
+wxString Lines(int count, std::size_t width) {
+    wxString text;
+    for (int i = 0; i < count; ++i) {
+        wxString line;
+        while (line.length() < width) line += wxString::Format(wxS("line %d "), i);
+        if (i > 0) text += wxS('\n');
+        text += line.Left(width);
+    }
+    return text;
 }
 
 class RendererTest : public ::testing::Test {
@@ -176,14 +191,14 @@ TEST_F(RendererTest, TextIsCutAtTheCellEdgeAndLongFileNamesShortenedInTheMiddle)
     {
         wxClientDC dc(grid_->GetGridWindow());
         dc.SetFont(grid_->GetDefaultCellFont());
-        const wxString shown = picture->ShownText(*grid_, dc, 112);
+        const wxString shown = picture->ShownText(*grid_, dc, 112, 140);
         EXPECT_TRUE(shown.StartsWith(wxS("Holi"))) << shown;
         EXPECT_TRUE(shown.EndsWith(wxS(".JPG"))) << shown;
         EXPECT_NE(wxString::npos, shown.find(wxS("..."))) << shown;
         const int checkWidth = wxRendererNative::Get().GetCheckBoxSize(grid_->GetGridWindow()).x;
         EXPECT_LE(picture->GetCheckX() + checkWidth + 4 + dc.GetTextExtent(shown).x, 112);
         picture->SetText(wxS("IMG_0001.JPG"));
-        EXPECT_EQ(wxS("IMG_0001.JPG"), picture->ShownText(*grid_, dc, 200));
+        EXPECT_EQ(wxS("IMG_0001.JPG"), picture->ShownText(*grid_, dc, 200, 140));
     }
     const wxImage pictureImage = Draw(*picture, wxSize(200, 140), wxRect(0, 0, 112, 140));
     EXPECT_EQ(-1, FirstDarkColumn(pictureImage, 112, 200, 0, 140));
@@ -196,6 +211,125 @@ TEST_F(RendererTest, TextIsCutAtTheCellEdgeAndLongFileNamesShortenedInTheMiddle)
     EXPECT_NE(-1, FirstDarkColumn(rowImage, 40, 80, 0, 30));
     EXPECT_EQ(-1, FirstDarkColumn(rowImage, 80, 200, 0, 30));
     row->DecRef();
+}
+
+TEST(TextClip, KeepsTheLinesAndCharactersABoxCanShow) {
+    using L = TextClip::Lines;
+    const TextClip::Room room{3, 4};
+    struct Case {
+        const wchar_t* text;
+        L lines;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {L"short", L::kFirst, L"short"},
+        {L"a\nb\nc", L::kMiddleOfText, L"a\nb\nc"},
+        // The first lines, or a middle run of as many lines, odd or even, as the text has.
+        {L"a\nb\nc\nd\ne", L::kFirst, L"a\nb\nc"},
+        {L"a\nb\nc\nd\ne", L::kMiddleOfText, L"b\nc\nd"},
+        {L"a\nb\nc\nd\ne\nf", L::kMiddleOfText, L"b\nc\nd\ne"},
+        {L"a\nb\nc\nd\ne\nf\ng", L::kMiddleOfGridValue, L"c\nd\ne"},
+        // A break at the end starts an empty line in a device context's text, none in a grid.
+        {L"a\nb\nc\nd\n", L::kMiddleOfText, L"b\nc\nd"},
+        {L"a\nb\nc\nd\ne\n", L::kMiddleOfGridValue, L"b\nc\nd"},
+        // Every kind of line break counts and stays as it was.
+        {L"a\r\nb\rc\nd\ne", L::kFirst, L"a\r\nb\rc"},
+        {L"a\r\nb\rc\r\nd\re", L::kMiddleOfText, L"b\rc\r\nd"},
+        // A long line keeps its start and its end, as many characters as the line had, odd or
+        // even; a line of twice the room or one more stays whole.
+        {L"0123456789", L::kFirst, L"01236789"},
+        {L"0123456789A", L::kFirst, L"01236789A"},
+        {L"012345678", L::kFirst, L"012345678"},
+        {L"ab\n0123456789\ncd\nef", L::kFirst, L"ab\n01236789\ncd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString(c.text));
+        EXPECT_EQ(wxString(c.shown), TextClip::Clip(c.text, room, c.lines));
+    }
+
+    // A megabyte of short lines in a backup row's cell comes down to a few hundred characters.
+    wxBitmap bitmap(10, 10);
+    wxMemoryDC dc(bitmap);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const TextClip::Room cell = TextClip::For(dc, 290, 36);
+    EXPECT_LE(cell.lines, 12u);
+    EXPECT_LE(cell.chars, 300u);
+    const wxString megabyte = Lines(100000, 10);
+    const wxString shown = TextClip::Clip(megabyte, cell, L::kMiddleOfText);
+    EXPECT_LE(shown.length(), (cell.lines + 1) * 11);
+    EXPECT_NE(wxString::npos, shown.find(wxS("line 50000")));
+    const wxString oneLine(wxS('x'), 1000000);
+    EXPECT_EQ(cell.chars * 2, TextClip::Clip(oneLine, cell, L::kFirst).length());
+}
+
+TEST_F(RendererTest, ALongNameShowsWhatTheWholeNameShowedAndOnlyThatIsDrawn) {
+    const wxRect cell(0, 0, 200, 36);
+    for (int count : {41, 40}) {
+        SCOPED_TRACE(count);
+        // Many more lines than the cell holds, each far wider than the cell.
+        const wxString name = Lines(count, 300);
+        PvPdfItemGridCellRenderer* renderer = new PvPdfItemGridCellRenderer();
+        renderer->SetState(2);
+        renderer->SetText(name);
+        const wxImage image = Draw(*renderer, wxSize(240, 36), cell);
+
+        // The whole name drawn as it used to be: centred on its whole height, cut at the edge.
+        wxBitmap bitmap(240, 36, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(grid_->GetDefaultCellFont());
+            dc.SetTextForeground(*wxBLACK);
+            dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            const wxBitmap del =
+                ImageUtil::GetThemeBitmap("image/base/delete.png", wxBITMAP_TYPE_PNG);
+            const int x = (del.IsOk() ? del.GetWidth() : 0) + 8;
+            const int height = dc.GetTextExtent(name).GetHeight();
+            dc.SetClippingRegion(cell);
+            dc.DrawText(name, x, (cell.height - height) / 2);
+            dc.DestroyClippingRegion();
+            const wxString shown = renderer->ShownText(dc, cell.width - x, cell.height);
+            EXPECT_LT(shown.length(), name.length() / 4);
+        }
+        const wxImage whole = bitmap.ConvertToImage();
+        int differences = 0, dark = 0;
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 240; ++x) {
+                if (PixelOf(image, x, y) != PixelOf(whole, x, y)) ++differences;
+                if (IsDark(whole, x, y)) ++dark;
+            }
+        }
+        EXPECT_GT(dark, 0);
+        EXPECT_EQ(0, differences);
+        renderer->DecRef();
+    }
+
+    // A picture's long name is shortened in the middle as the whole name was, odd or even.
+    PvPhotoCheckCellRender* picture = new PvPhotoCheckCellRender();
+    wxClientDC dc(grid_->GetGridWindow());
+    dc.SetFont(grid_->GetDefaultCellFont());
+    const int checkWidth = wxRendererNative::Get().GetCheckBoxSize(grid_->GetGridWindow()).x;
+    const int room = 112 - (picture->GetCheckX() + checkWidth + 4) - 2;
+    const wxString many = Lines(100000, 10);
+    for (int length : {3000, 3001}) {
+        wxString name;
+        for (int i = 0; static_cast<int>(name.length()) < length; ++i)
+            name += wxString::Format("%d-", i);
+        name.Truncate(static_cast<std::size_t>(length));
+        picture->SetText(name);
+        const wxString shown = picture->ShownText(*grid_, dc, 112, 140);
+        EXPECT_EQ(wxControl::Ellipsize(name, dc, wxELLIPSIZE_MIDDLE, room), shown);
+    }
+    // A table row's value: its first lines.
+    PvPhotoCheckCellRender row;
+    row.SetCentred();
+    row.SetText(many);
+    const wxString first = row.ShownText(*grid_, dc, 140, 36);
+    EXPECT_TRUE(many.StartsWith(first));
+    EXPECT_TRUE(first.StartsWith(wxS("line 0 lin\nline 1 lin\n")));
+    EXPECT_LE(first.length(), 12u * 11);
+    picture->DecRef();
 }
 
 TEST_F(RendererTest, BackupRowShowsTheIconOfItsStateAndTheNameAfterTheDeleteIconWidth) {

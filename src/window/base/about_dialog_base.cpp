@@ -45,6 +45,7 @@ wxBEGIN_EVENT_TABLE(AboutDialogBase, wxDialog)
     EVT_BUTTON(ID_DIALOG_CLOSE, AboutDialogBase::OnCloseClicked)
     EVT_BUTTON(wxID_CLOSE, AboutDialogBase::OnCloseClicked)
     EVT_BUTTON(wxID_OK, AboutDialogBase::OnCloseClicked)
+    EVT_BUTTON(ID_DIALOG_OK, AboutDialogBase::OnCloseClicked)
     EVT_BUTTON(ID_DIALOG_MINIMIZE, AboutDialogBase::OnMinimizeClicked)
     EVT_LEFT_DOWN(AboutDialogBase::OnLeftDownEvent)
     EVT_LEFT_UP(AboutDialogBase::OnLeftUpEvent)
@@ -156,8 +157,10 @@ void AboutDialogBase::CreateTitleButtons() {
 
 void AboutDialogBase::CreateOkButton() {
     const wxSize size = GetSize();
-    okButton = new wxButton(this, wxID_OK, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+    okButton = new wxButton(this, ID_DIALOG_OK, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, wxButtonNameStr);
+    // Esc presses it, as it would a wxID_OK button.
+    SetAffirmativeId(ID_DIALOG_OK);
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetWeight(wxFONTWEIGHT_BOLD);
     font.SetPointSize(kTitleFontPoints);

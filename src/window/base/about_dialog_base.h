@@ -10,6 +10,10 @@
 
 constexpr int ID_DIALOG_CLOSE = 2;
 constexpr int ID_DIALOG_MINIMIZE = 3;
+// The Ok button. Not the toolkit's stock wxID_OK: a stock button whose label reads like the
+// stock label ("OK") shows the system's own stock label instead, in the system's language
+// ("Valider"), which is not the text the button was sized for.
+constexpr int ID_DIALOG_OK = 4;
 
 class PvBitmapButton;
 class PvStaticBitmap;
@@ -38,7 +42,7 @@ class AboutDialogBase : public wxDialog {
     virtual void OnLeftUp(wxMouseEvent& event);
     virtual void SetRoundShape(int width, int height);
 
-    // Ends the modal loop with 0 (close button, Ok, wxID_CLOSE).
+    // Ends the modal loop with 0 (close button, Ok, wxID_OK, wxID_CLOSE).
     void OnCloseClicked(wxCommandEvent& event);
     // Minimises the application's top window, and the dialog with it.
     void OnMinimizeClicked(wxCommandEvent& event);

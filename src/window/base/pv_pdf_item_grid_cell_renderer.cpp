@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 
 #include "common/image_util.h"
+#include "window/base/text_clip.h"
 
 PvPdfItemGridCellRenderer::PvPdfItemGridCellRenderer() {
     delete_icon_ = ImageUtil::LoadThemeBitmap("image/base/delete.png", wxBITMAP_TYPE_PNG);
@@ -34,8 +35,15 @@ void PvPdfItemGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& d
     }
 
     if (text_.empty()) return;
-    const wxSize extent = dc.GetTextExtent(text_);
+    const int x = rect.x + iconWidth + 8;
+    const wxString shown = ShownText(dc, rect.GetRight() + 1 - x, rect.height);
+    const wxSize extent = dc.GetTextExtent(shown);
     dc.SetClippingRegion(rect);
-    dc.DrawText(text_, rect.x + iconWidth + 8, rect.y + (rect.height - extent.GetHeight()) / 2);
+    dc.DrawText(shown, x, rect.y + (rect.height - extent.GetHeight()) / 2);
     dc.DestroyClippingRegion();
+}
+
+wxString PvPdfItemGridCellRenderer::ShownText(const wxDC& dc, int width, int height) const {
+    // The name is centred on its whole height: of a long one the middle lines show.
+    return TextClip::Clip(text_, TextClip::For(dc, width, height), TextClip::Lines::kMiddleOfText);
 }

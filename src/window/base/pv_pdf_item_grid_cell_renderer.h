@@ -14,6 +14,9 @@ class PvPdfItemGridCellRenderer : public wxGridCellStringRenderer {
     void SetState(int state) { state_ = state; }
     void SetText(const wxString& text) { text_ = text; }
     const wxString& GetText() const { return text_; }
+    // The part of the name that can show in width x height pixels beside the icon, in the font
+    // of dc; only that part is measured and drawn.
+    wxString ShownText(const wxDC& dc, int width, int height) const;
 
     void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
               bool isSelected) override;

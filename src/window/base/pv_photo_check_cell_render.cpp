@@ -4,6 +4,8 @@
 #include <wx/dc.h>
 #include <wx/renderer.h>
 
+#include "window/base/text_clip.h"
+
 namespace {
 
 // The native check box size, asked once per process, separately for drawing and for the best
@@ -60,15 +62,22 @@ void PvPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
     // The cell's font and text colours, as the grid's own renderers use them.
     SetTextColoursAndFont(grid, attr, dc, isSelected);
     dc.SetClippingRegion(rect);
-    dc.DrawText(ShownText(grid, dc, rect.width), checkRect.x + checkSize.GetWidth() + kTextGap,
-                checkRect.y);
+    dc.DrawText(ShownText(grid, dc, rect.width, rect.height),
+                checkRect.x + checkSize.GetWidth() + kTextGap, checkRect.y);
     dc.DestroyClippingRegion();
 }
 
-wxString PvPhotoCheckCellRender::ShownText(wxGrid& grid, wxDC& dc, int cellWidth) const {
-    if (centred_) return text_;
+wxString PvPhotoCheckCellRender::ShownText(wxGrid& grid, wxDC& dc, int cellWidth,
+                                           int cellHeight) const {
+    // The text starts at the box's top and runs down: its first lines show, below that top.
+    const wxSize checkSize = DrawCheckSize(grid);
+    const int top = centred_ ? (cellHeight - checkSize.GetHeight()) / 2 : check_y_;
+    const int left = check_x_ + checkSize.GetWidth() + kTextGap;
+    const wxString text = TextClip::Clip(
+        text_, TextClip::For(dc, cellWidth - left, cellHeight - top), TextClip::Lines::kFirst);
+    if (centred_) return text;
     // One pixel of the cell's frame stays free on the right.
-    const int room = cellWidth - (check_x_ + DrawCheckSize(grid).GetWidth() + kTextGap) - 2;
-    if (room <= 0 || dc.GetTextExtent(text_).GetWidth() <= room) return text_;
-    return wxControl::Ellipsize(text_, dc, wxELLIPSIZE_MIDDLE, room);
+    const int room = cellWidth - left - 2;
+    if (room <= 0 || dc.GetTextExtent(text).GetWidth() <= room) return text;
+    return wxControl::Ellipsize(text, dc, wxELLIPSIZE_MIDDLE, room);
 }

@@ -6,6 +6,7 @@
 
 #include "window/base/pv_photo_check_cell_render.h"
 #include "window/base/rk_grid_table.h"
+#include "window/base/text_clip.h"
 
 wxIMPLEMENT_CLASS(RkGrid, wxGrid);
 
@@ -150,11 +151,13 @@ void RkGrid::OnGridWindowMotion(wxMouseEvent& event) {
         // A table of record rows shares one renderer among its rows: it takes the row's text.
         RkGridTable* table = GetRowTable();
         if (picture != nullptr && table != nullptr) picture->SetText(table->GetText(row, col));
-        if (picture != nullptr) {
+        // A table row's value runs on to the cell's edge; a picture's name is shortened.
+        if (picture != nullptr && !picture->IsCentred()) {
             wxClientDC dc(GetGridWindow());
             dc.SetFont(GetCellFont(row, col));
-            if (picture->ShownText(*this, dc, GetColSize(col)) != picture->GetText())
-                tip = picture->GetText();
+            if (picture->ShownText(*this, dc, GetColSize(col), GetRowSize(row)) !=
+                picture->GetText())
+                tip = TextClip::Tooltip(picture->GetText(), GetGridWindow());
         }
     }
     wxWindow* area = GetGridWindow();

@@ -54,7 +54,8 @@ class RkGrid : public wxGrid {
   protected:
     void OnCellLeftClick(wxGridEvent& event);
     void OnGridWindowLeftDown(wxMouseEvent& event);
-    // A picture cell whose file name is shown shortened gives the whole name as the tooltip.
+    // A picture cell whose file name is shown shortened gives the whole name as the tooltip (as
+    // much of it as a screen holds).
     void OnGridWindowMotion(wxMouseEvent& event);
 
   private:

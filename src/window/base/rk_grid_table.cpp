@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "window/base/text_clip.h"
+
 RkGridTable::RkGridTable() {
     check_attr_ = new wxGridCellAttr();
     check_attr_->SetRenderer(new RkGridCheckRenderer());
@@ -73,7 +75,15 @@ int RkGridTable::GetNumberCols() {
 wxString RkGridTable::GetValue(int row, int col) {
     if (col == 0) return wxS(" ");
     const wxString text = GetText(row, col);
-    return text.empty() ? wxString(wxS(" ")) : text;
+    if (text.empty()) return wxS(" ");
+    wxGrid* grid = GetView();
+    if (grid == nullptr) return text;
+    // The grid measures and draws the value whole, centred on its height: only what the cell
+    // can show is handed to it.
+    return TextClip::Clip(
+        text,
+        TextClip::For(grid->GetDefaultCellFont(), grid->GetColSize(col), grid->GetRowSize(row)),
+        TextClip::Lines::kMiddleOfGridValue);
 }
 
 void RkGridTable::SetValue(int, int, const wxString&) {}

@@ -35,7 +35,8 @@ class RkGridTable : public wxGridTableBase {
 
     int GetNumberRows() override;
     int GetNumberCols() override;
-    // Column 0 reads " " (its text is drawn by the renderer); an empty text reads " ".
+    // Column 0 reads " " (its text is drawn by the renderer); an empty text reads " "; a text
+    // reads as much of it as the cell can show at its size.
     wxString GetValue(int row, int col) override;
     void SetValue(int row, int col, const wxString& value) override;
     bool IsEmptyCell(int row, int col) override;

@@ -164,7 +164,24 @@ std::pair<std::size_t, std::size_t> PvKindMessageWindow::BubblesBetween(int top,
             static_cast<std::size_t>(last - bubbles_.begin())};
 }
 
-void PvKindMessageWindow::DrawCentre(wxDC& dc, const wxBitmap& centre, int x, int y, int height) {
+std::pair<std::size_t, std::size_t> PvKindMessageWindow::LinesBetween(const MessageShow* bubble,
+                                                                      int top, int bottom) {
+    const std::size_t count = bubble->lines.size();
+    const int step = bubble->lineHeight + bubble->lineSpacing;
+    if (count == 0 || step <= 0) return {0, count};
+    // Line k spans [base + k * step, base + k * step + lineHeight); a line is taller than its
+    // height in some fonts, so one more line is drawn on either side.
+    const long long base = static_cast<long long>(bubble->centreY) + bubble->topMargin;
+    const long long from = (static_cast<long long>(top) - base) / step - 1;
+    const long long to = (static_cast<long long>(bottom) - base) / step + 2;
+    const auto clamp = [count](long long k) {
+        return static_cast<std::size_t>(std::max(0LL, std::min(k, static_cast<long long>(count))));
+    };
+    return {clamp(from), std::max(clamp(from), clamp(to))};
+}
+
+void PvKindMessageWindow::DrawCentre(wxDC& dc, const wxBitmap& centre, int x, int y, int height,
+                                     int top, int bottom) {
     if (!centre.IsOk() || height <= 0) return;
     const int ch = centre.GetHeight();
     const int cw = centre.GetWidth();
@@ -172,9 +189,13 @@ void PvKindMessageWindow::DrawCentre(wxDC& dc, const wxBitmap& centre, int x, in
     wxMemoryDC source;
     source.SelectObjectAsSource(centre);
     const int whole = height / ch;
-    for (int k = 0; k < whole; ++k) dc.Blit(x, y + k * ch, cw, ch, &source, 0, 0, wxCOPY, true);
+    // Only the copies that meet the rows top to bottom - 1.
+    const int first = std::max(0, (top - y) / ch - 1);
+    const int last = std::min(whole, std::max(0, (bottom - y) / ch + 1));
+    for (int k = first; k < last; ++k) dc.Blit(x, y + k * ch, cw, ch, &source, 0, 0, wxCOPY, true);
     const int rest = height % ch;
-    if (rest > 0) dc.Blit(x, y + whole * ch, cw, rest, &source, 0, 0, wxCOPY, true);
+    if (rest > 0 && y + whole * ch < bottom && y + whole * ch + rest > top)
+        dc.Blit(x, y + whole * ch, cw, rest, &source, 0, 0, wxCOPY, true);
     source.SelectObject(wxNullBitmap);
 }
 
@@ -209,18 +230,24 @@ void PvKindMessageWindow::OnPaint(wxPaintEvent& /*event*/) {
     const wxRect box = GetUpdateRegion().GetBox();
     const wxPoint origin = CalcUnscrolledPosition(box.GetTopLeft());
     painted_ = BubblesBetween(origin.y, origin.y + box.height);
+    painted_lines_ = 0;
     for (std::size_t i = painted_.first; i < painted_.second; ++i) {
         const MessageShow* b = CheckedPtr(bubbles_[i]);
         if (b->topBitmap != nullptr && b->topBitmap->IsOk())
             dc.DrawBitmap(*b->topBitmap, b->bubbleX, b->bubbleY, true);
         dc.DrawText(b->dateText, b->bubbleX + b->textIndent, b->bubbleY + 2);
         if (b->centreBitmap != nullptr)
-            DrawCentre(dc, *b->centreBitmap, b->centreX, b->centreY, b->centreHeight);
-        int y = b->centreY + b->topMargin;
-        for (const wxString& line : b->lines) {
-            dc.DrawText(line, b->centreX + b->textIndent, y);
-            y += b->lineHeight + b->lineSpacing;
+            DrawCentre(dc, *b->centreBitmap, b->centreX, b->centreY, b->centreHeight, origin.y,
+                       origin.y + box.height);
+        // Of a long text only the lines that meet the area are drawn.
+        const std::pair<std::size_t, std::size_t> lines =
+            LinesBetween(b, origin.y, origin.y + box.height);
+        const int step = b->lineHeight + b->lineSpacing;
+        for (std::size_t k = lines.first; k < lines.second; ++k) {
+            const int y = b->centreY + b->topMargin + static_cast<int>(k) * step;
+            dc.DrawText(b->lines[k], b->centreX + b->textIndent, y);
         }
+        painted_lines_ += lines.second - lines.first;
         if (b->bottomBitmap != nullptr && b->bottomBitmap->IsOk())
             dc.DrawBitmap(*b->bottomBitmap, b->bottomX, b->bottomY, false);
     }

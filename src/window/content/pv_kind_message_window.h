@@ -2,7 +2,7 @@
 // messages on the left, sent ones on the right, each with its date on top and its text broken
 // into lines. Every bubble is laid out once into a MessageShow record when the conversation is
 // shown, measured with a device context; painting draws only the records that meet the area to
-// repaint.
+// repaint, and of a long text only its lines in that area.
 #pragma once
 
 #include <wx/scrolwin.h>
@@ -49,6 +49,11 @@ class PvKindMessageWindow : public wxScrolled<wxWindow> {
     std::pair<std::size_t, std::size_t> BubblesBetween(int top, int bottom) const;
     // The bubbles that the last paint drew, as [first, last).
     std::pair<std::size_t, std::size_t> GetPaintedBubbles() const { return painted_; }
+    // The lines of a bubble that meet the rows top to bottom - 1, as [first, last) of its lines;
+    // and how many lines of text the last paint drew in all.
+    static std::pair<std::size_t, std::size_t> LinesBetween(const MessageShow* bubble, int top,
+                                                            int bottom);
+    std::size_t GetPaintedLines() const { return painted_lines_; }
 
     // Width at which texts break into lines, and the space between two lines of a bubble.
     static constexpr int kWrapWidth = 180;
@@ -60,8 +65,10 @@ class PvKindMessageWindow : public wxScrolled<wxWindow> {
     void OnMouseWheel(wxMouseEvent& event);
     // The end (exclusive) of a bubble's bottom piece.
     static int BubbleEnd(const MessageShow* bubble);
-    // Draws the centre piece repeated downwards over height pixels (never stretched).
-    static void DrawCentre(wxDC& dc, const wxBitmap& centre, int x, int y, int height);
+    // Draws the centre piece repeated downwards over height pixels (never stretched), the
+    // copies that meet the rows top to bottom - 1.
+    static void DrawCentre(wxDC& dc, const wxBitmap& centre, int x, int y, int height, int top,
+                           int bottom);
 
     std::vector<MessageShow*> bubbles_;
     std::int32_t layout_x_ = 0;
@@ -74,6 +81,7 @@ class PvKindMessageWindow : public wxScrolled<wxWindow> {
     wxBitmap* outgoing_center_ = nullptr;
     wxBitmap* outgoing_top_ = nullptr;
     std::pair<std::size_t, std::size_t> painted_{0, 0};
+    std::size_t painted_lines_ = 0;
     int wheel_rotation_ = 0;  // wheel turn not yet scrolled (below one notch)
 
     wxDECLARE_DYNAMIC_CLASS(PvKindMessageWindow);

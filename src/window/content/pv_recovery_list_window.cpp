@@ -10,6 +10,7 @@
 #include "window/base/pv_word_button.h"
 #include "window/base/rk_grid.h"
 #include "window/content/kind_outcome_text.h"
+#include "window/base/text_clip.h"
 #include "window/content/screen_font.h"
 #include "window/content/screen_prompt.h"
 
@@ -163,8 +164,16 @@ void PvRecoveryListWindow::AddDeviceRow(const wxString& name, const wxString& da
     renderer->SetState(encrypted != 0 ? 1 : 0);
     renderer->SetText(name);
     grid->SetCellRenderer(row, 0, renderer);
-    grid->SetCellValue(row, 1, date);
-    grid->SetCellValue(row, 2, serial);
+    // The cells keep what they can show at their size (the columns keep their widths); the
+    // Device keeps the whole texts.
+    const auto shown = [this, row](const wxString& text, int col) {
+        return TextClip::Clip(
+            text,
+            TextClip::For(grid->GetDefaultCellFont(), grid->GetColSize(col), grid->GetRowSize(row)),
+            TextClip::Lines::kMiddleOfGridValue);
+    };
+    grid->SetCellValue(row, 1, shown(date, 1));
+    grid->SetCellValue(row, 2, shown(serial, 2));
 }
 
 void PvRecoveryListWindow::OnScanClicked(wxCommandEvent& /*event*/) {
