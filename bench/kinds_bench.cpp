@@ -171,9 +171,10 @@ int main(int argc, char** argv) {
         for (std::uint32_t k : kKindScanOrder) {
             const bench::Spread& t = s.kind[k].seconds;
             const bench::Spread& f = s.kindFloor[k].seconds;
-            std::printf("  %-12s %9zu %10.2f %10.2f %12.2f %12.2f %6.2fx\n", kKindShortNames[k].name,
-                        s.kind[k].entries, t.Best() * 1e3, t.Median() * 1e3, f.Best() * 1e3,
-                        f.Median() * 1e3, t.Median() / f.Median());
+            std::printf("  %-12s %9zu %10.2f %10.2f %12.2f %12.2f %6.2fx\n",
+                        kKindShortNames[k].name, s.kind[k].entries, t.Best() * 1e3,
+                        t.Median() * 1e3, f.Best() * 1e3, f.Median() * 1e3,
+                        t.Median() / f.Median());
             ok = bench::FloorHolds(kKindShortNames[k].name, t.Best(), f.Best()) && ok;
         }
         for (int m = 0; m < 2; ++m) {

@@ -8,9 +8,6 @@
 #include <string>
 
 #include "base/wz_base.h"
-#include "util/ib_util.h"
-#include "util/plist_guard.h"
-#include "util/read_outcome.h"
 #include "kind/calendar/calendar.h"
 #include "kind/call/call_history.h"
 #include "kind/contact/contact.h"
@@ -21,6 +18,9 @@
 #include "kind/sms/sms.h"
 #include "kind/sms/sms_attachment.h"
 #include "mbdb/mbdb.h"
+#include "util/ib_util.h"
+#include "util/plist_guard.h"
+#include "util/read_outcome.h"
 #include "util/wz_tool.h"
 
 namespace ib {

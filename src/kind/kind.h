@@ -4,8 +4,8 @@
 #include <plist/plist.h>
 
 #include "base/wz_base.h"
-#include "util/read_outcome.h"
 #include "ib/wz_ib.h"
+#include "util/read_outcome.h"
 
 namespace ib {
 

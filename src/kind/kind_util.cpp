@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/wz_base.h"
-#include "util/ib_util.h"
 #include "mbdb/mbdb.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

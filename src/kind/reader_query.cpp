@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "util/ib_util.h"
 #include "kind/calendar/calendar.h"
 #include "kind/call/call_history.h"
 #include "kind/contact/contact.h"
@@ -15,6 +14,7 @@
 #include "kind/safari/history.h"
 #include "kind/sms/sms.h"
 #include "kind/sms/sms_attachment.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

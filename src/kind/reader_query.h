@@ -31,9 +31,9 @@
 #include <utility>
 #include <vector>
 
-#include "util/ib_util.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

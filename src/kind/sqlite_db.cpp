@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "util/read_outcome.h"
 #include "kind/descriptor_vfs.h"
+#include "util/read_outcome.h"
 #include "util/wz_tool.h"
 
 namespace ib {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "util/ib_util.h"
 #include "mbdb/phone_files.h"
 #include "util/big_endian_bit_converter.h"
 #include "util/gcrypt_init.h"
+#include "util/ib_util.h"
 #include "util/keyed_hash.h"
 #include "util/wz_tool.h"
 

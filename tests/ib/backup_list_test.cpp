@@ -21,9 +21,9 @@
 
 #include "gen/backup_gen.h"
 #include "gen/plist_gen.h"
-#include "util/plist_guard.h"
 #include "mbdb/mbdb.h"
 #include "support/test_support.h"
+#include "util/plist_guard.h"
 
 using namespace ib;
 

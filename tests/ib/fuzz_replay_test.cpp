@@ -10,9 +10,9 @@
 #include "../../fuzz/list_fuzz_input.h"
 #include "gen/backup_gen.h"
 #include "ib/backup_list.h"
-#include "util/ib_util.h"
 #include "mbdb/mbdb.h"
 #include "support/test_support.h"
+#include "util/ib_util.h"
 
 using namespace ib;
 

@@ -28,7 +28,6 @@
 #include "gen/media.h"
 #include "gen/plist_gen.h"
 #include "gen/sample.h"
-#include "util/plist_guard.h"
 #include "kind/call/call_history.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
@@ -36,6 +35,7 @@
 #include "kind/sqlite_db.h"
 #include "kind_fixture.h"
 #include "support/test_support.h"
+#include "util/plist_guard.h"
 
 using namespace ib;
 

@@ -25,7 +25,6 @@
 #include "gen/plist_gen.h"
 #include "gen/sample.h"
 #include "ib/backup_list.h"
-#include "util/ib_util.h"
 #include "ib/wz_ib.h"
 #include "kind/reader_query.h"
 #include "kind/recording/name_matcher.h"
@@ -33,6 +32,7 @@
 #include "kind_fixture.h"
 #include "std_hash_collisions.h"
 #include "support/test_support.h"
+#include "util/ib_util.h"
 #include "util/keyed_hash.h"
 
 using namespace ib;

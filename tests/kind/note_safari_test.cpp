@@ -10,11 +10,11 @@
 
 #include "gen/device_db.h"
 #include "gen/plist_gen.h"
-#include "util/plist_guard.h"
 #include "ib/wz_ib.h"
-#include "util/xml_plist_check.h"
 #include "kind_fixture.h"
 #include "support/test_support.h"
+#include "util/plist_guard.h"
+#include "util/xml_plist_check.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "base/process_memory.h"
 #include "ib/backup_list.h"
-#include "util/ib_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
 #include "mbdb/mbdb.h"
+#include "util/ib_util.h"
 
 using namespace ib;
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

@@ -1,11 +1,11 @@
 #include "kind/call/call_history.h"
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/contact/contact.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

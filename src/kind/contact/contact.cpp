@@ -9,13 +9,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/contact/text_dict.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
+#include "util/ib_util.h"
 #include "util/keyed_hash.h"
 
 namespace ib {

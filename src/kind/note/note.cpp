@@ -1,10 +1,10 @@
 #include "kind/note/note.h"
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

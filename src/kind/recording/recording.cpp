@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/recording/name_matcher.h"
 #include "kind/sqlite_db.h"
 #include "mbdb/mbdb.h"
+#include "util/ib_util.h"
 #include "util/wz_tool.h"
 
 namespace ib {

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
-#include "util/plist_guard.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
 #include "mbdb/mbdb.h"
+#include "util/ib_util.h"
+#include "util/plist_guard.h"
 
 namespace ib {
 

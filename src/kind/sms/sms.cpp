@@ -2,12 +2,12 @@
 
 #include <unordered_map>
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/contact/contact.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
+#include "util/ib_util.h"
 
 namespace ib {
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "util/ib_util.h"
 #include "ib/kind_keys.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
 #include "kind/sqlite_db.h"
 #include "kind/table_columns.h"
 #include "mbdb/mbdb.h"
+#include "util/ib_util.h"
 #include "util/keyed_hash.h"
 #include "util/wz_tool.h"
 

@@ -9,8 +9,8 @@
 #include "window/base/pv_pdf_item_grid_cell_renderer.h"
 #include "window/base/pv_word_button.h"
 #include "window/base/rk_grid.h"
-#include "window/content/kind_outcome_text.h"
 #include "window/base/text_clip.h"
+#include "window/content/kind_outcome_text.h"
 #include "window/content/screen_font.h"
 #include "window/content/screen_prompt.h"
 
