@@ -40,6 +40,7 @@
 #include "window/base/rk_grid.h"
 #include "window/base/rk_grid_table.h"
 #include "window/content/pv_kind_message_window.h"
+#include "window_paint.h"
 
 namespace {
 
@@ -50,44 +51,11 @@ constexpr int kTableRows = 100000;
 constexpr int kCellByCellRows = 20000;
 constexpr int kColumns = 10;
 
-void Pump(double seconds) {
-    const auto start = std::chrono::steady_clock::now();
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    do {
-        while (loop->Pending()) loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    } while (Seconds(start) < seconds);
-}
+using bench::OnWatchedPaint;
+using bench::Pump;
 
-// When the last paint of a watched window began, and how many there were.
-std::chrono::steady_clock::time_point g_paintStart;
-int g_paints = 0;
-
-void OnWatchedPaint(wxPaintEvent& event) {
-    g_paintStart = std::chrono::steady_clock::now();
-    ++g_paints;
-    event.Skip();
-}
-
-// Asks painter (a window whose paints are watched) to repaint as a whole and returns the time
-// its paint took: from the start of the paint to the return of the dispatch that ran it.
 double TimedPaint(wxWindow* painter) {
-    const int before = g_paints;
-    painter->Refresh();
-    const auto start = std::chrono::steady_clock::now();
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (g_paints == before) {
-        if (Seconds(start) > 5) {
-            std::fprintf(stderr, "no paint came\n");
-            std::exit(1);
-        }
-        if (loop->Pending())
-            loop->Dispatch();
-        else
-            wxMicroSleep(100);
-    }
-    return Seconds(g_paintStart);
+    return bench::TimedPaint(painter, 5);
 }
 
 void* ReadKind(Device* device, std::uint32_t kind) {
