@@ -126,20 +126,7 @@ int main(int argc, char** argv) {
     if (argc > 2) g_lines = std::max(1, std::atoi(argv[2]));
     const std::string parts = argc > 3 ? argv[3] : "ltm";
     auto part = [&parts](char c) { return parts.find(c) != std::string::npos; };
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "needs a display: run under xvfb-run -a\n");
-        return 1;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr());
-    bench::PrintLoad("at the start");
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                          const wxString&) {
-        std::fprintf(stderr, "%s:%d: %s\n", file.utf8_str().data(), line, cond.utf8_str().data());
-    });
-    wxFileSystem::AddHandler(new wxArchiveFSHandler());
-    wxInitAllImageHandlers();
+    if (!bench::StartWindowToolkit(argv)) return 1;
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
 

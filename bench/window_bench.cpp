@@ -139,20 +139,7 @@ double CellByCell(wxWindow* parent, const CallHistoryList& calls, int rows) {
 
 int main(int argc, char** argv) {
     ProcessMemory::SetUp();
-    wxApp::SetInstance(new wxApp());
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "needs a display: run under xvfb-run -a\n");
-        return 1;
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr());
-    bench::PrintLoad("at the start");
-    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                          const wxString&) {
-        std::fprintf(stderr, "%s:%d: %s\n", file.utf8_str().data(), line, cond.utf8_str().data());
-    });
-    wxFileSystem::AddHandler(new wxArchiveFSHandler());
-    wxInitAllImageHandlers();
+    if (!bench::StartWindowToolkit(argv)) return 1;
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
 

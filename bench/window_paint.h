@@ -1,9 +1,14 @@
-// The window benchmarks' event pumping and paint timing: a paint of a watched window is timed
-// from its start to the return of the dispatch that ran it.
+// The window benchmarks' start of the toolkit, event pumping and paint timing: a paint of a
+// watched window is timed from its start to the return of the dispatch that ran it.
 #pragma once
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -14,6 +19,27 @@
 #include "bench_util.h"
 
 namespace bench {
+
+// Starts the toolkit for windows (a display is needed), with its log and its assertions on the
+// standard error stream, the theme's archive handler and every image handler; prints the load.
+// False, with a message, when there is no display.
+inline bool StartWindowToolkit(char** argv) {
+    wxApp::SetInstance(new wxApp());
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv)) {
+        std::fprintf(stderr, "needs a display: run under xvfb-run -a\n");
+        return false;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    PrintLoad("at the start");
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                          const wxString&) {
+        std::fprintf(stderr, "%s:%d: %s\n", file.utf8_str().data(), line, cond.utf8_str().data());
+    });
+    wxFileSystem::AddHandler(new wxArchiveFSHandler());
+    wxInitAllImageHandlers();
+    return true;
+}
 
 // Runs the event loop for the given seconds.
 inline void Pump(double seconds) {
