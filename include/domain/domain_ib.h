@@ -47,8 +47,10 @@ class DomainIB {
     static wxString* NewPlistString(plist_t node);
 
     // Turns a kind's property list (an array of dictionaries, or null) into a new vector of the
-    // kind's records (see Device::results for the types). Does not free the list. Null for a
-    // kind above 10.
+    // kind's records (see Device::results for the types). The lists inside a record's dictionary
+    // (a conversation's messages) are freed from the list as soon as their records are made, so
+    // that their memory serves the records made next; the caller frees what remains of the list.
+    // Null for a kind above 10.
     static void* ConvertKindData(std::uint32_t kind, plist_t list);
 
     // The kind readers: ask the library for one kind of the device's backup, convert, free the

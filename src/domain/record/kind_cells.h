@@ -38,7 +38,11 @@ struct Records {
         for (std::uint32_t i = 0; i < n; ++i) {
             auto* record = new Record();
             records->push_back(record);
-            kind_fill::Fill(*record, plist_array_get_item(list, i));
+            plist_t item = plist_array_get_item(list, i);
+            kind_fill::Fill(*record, item);
+            // A conversation's messages go once read: the next conversation's records take
+            // their memory, rather than fresh pages while the whole list is still held.
+            kind_fill::DropLists<Record>(item);
         }
         return records;
     }

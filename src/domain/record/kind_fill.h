@@ -122,4 +122,22 @@ void Fill(Record& record, plist_t dict) {
                RecordFields<Record>::kAll);
 }
 
+// A field's list, removed from its dictionary and freed; other fields keep theirs.
+template <class Record, class Field>
+void DropList(plist_t, const Field&) {}
+
+template <class Record, class Item>
+void DropList(plist_t dict, const ListField<Record, Item>& f) {
+    if (dict != nullptr && plist_get_node_type(dict) == PLIST_DICT)
+        plist_dict_remove_item(dict, f.key);
+}
+
+// Frees the lists of a record's dictionary once the record is filled (a conversation's messages):
+// their memory then serves the records made next, and the dictionary keeps its other values.
+template <class Record>
+void DropLists(plist_t dict) {
+    std::apply([&](const auto&... field) { (DropList<Record>(dict, field), ...); },
+               RecordFields<Record>::kAll);
+}
+
 }  // namespace kind_fill
