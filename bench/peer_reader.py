@@ -419,7 +419,7 @@ class Reader:
                                         "text": text(body), "date": shown,
                                         "type": 1 if sent else 0})
             else:
-                cid, country, service, address, body, date, mine = row
+                cid, country, service, address, body, date, mine = row[:7]
                 chat["message"].append({"country": text(country), "service": text(service),
                                         "text": text(body), "date": apple_date(date),
                                         "type": number(mine)})

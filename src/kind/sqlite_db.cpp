@@ -200,6 +200,11 @@ bool SqliteDb::Row::Real(int i, double* value) const {
     return true;
 }
 
+int SqliteDb::Row::Type(int i) const {
+    if (i < 0 || i >= columns_) return SQLITE_NULL;
+    return sqlite3_column_type(stmt_, i);
+}
+
 int SqliteDb::OnProgress(void* self) {
     auto* db = static_cast<SqliteDb*>(self);
     db->spent_.steps += kProgressPeriod;

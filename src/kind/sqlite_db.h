@@ -37,6 +37,9 @@ class SqliteDb {
         // True when the column holds a real (not an integer, a text, a blob or NULL); *value is
         // that real.
         bool Real(int i, double* value) const;
+        // The column's storage class (SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or
+        // SQLITE_NULL), as stored: ask before reading the column as text, which converts it.
+        int Type(int i) const;
 
       private:
         friend class SqliteDb;

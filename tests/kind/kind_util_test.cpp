@@ -375,7 +375,7 @@ void WithoutColumns(const std::string& path, const std::string& table,
 
 TEST(KindUtilTest, EveryQuerySelectsTheColumnsItNames) {
     const std::vector<const ReaderQuery*> queries = ReaderQueries();
-    ASSERT_EQ(queries.size(), 20u);
+    ASSERT_EQ(queries.size(), 22u);
     std::map<std::string, int> taken;
     testing_support::TempDir dir;
     // The sample of iOS 7 tables and that of the iOS 5 messages, each also as the older phones

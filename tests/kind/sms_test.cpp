@@ -1,8 +1,11 @@
 // Messages and attachments: conversations with their messages and names, attachments with their
 // stored files, numbers and extensions.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gen/device_db.h"
@@ -297,6 +300,135 @@ TEST(SmsTest, Ios5ConversationsAndAttachments) {
                 R"(,"type":0,"query_path":"Library/SMS/Parts/2f/10/5-1.jpg"}])");
     }
     tzset();
+}
+
+// Each chat's messages, "address|text" each, as SQLite orders the rows by chat, date and row id.
+std::map<std::int64_t, std::vector<std::string>> SqliteOrder(const std::string& file) {
+    std::map<std::int64_t, std::vector<std::string>> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select cmj.chat_id, coalesce(h.id, ''), m.text from chat_message_join cmj "
+                       "join message m on m.ROWID = cmj.message_id left join handle h on h.ROWID "
+                       "= m.handle_id order by cmj.chat_id, m.date, m.ROWID",
+                       -1, &st, nullptr);
+    while (st != nullptr && sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) continue;  // no chat has it
+        out[sqlite3_column_int64(st, 0)].push_back(
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) + "|" +
+            reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+std::string StringAt(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    uint64_t length = 0;
+    const char* text = node != nullptr ? plist_get_string_ptr(node, &length) : nullptr;
+    return text != nullptr ? std::string(text, length) : std::string();
+}
+
+// The reader's messages of each chat in the same form, and each chat's address.
+std::map<std::int64_t, std::vector<std::string>> ReaderOrder(
+    plist_t chats, std::map<std::int64_t, std::string>* phones) {
+    std::map<std::int64_t, std::vector<std::string>> out;
+    for (uint32_t i = 0; chats != nullptr && i < plist_array_get_size(chats); ++i) {
+        plist_t chat = plist_array_get_item(chats, i);
+        uint64_t id = 0;
+        plist_get_uint_val(plist_dict_get_item(chat, "id"), &id);
+        (*phones)[static_cast<std::int64_t>(id)] = StringAt(chat, "phone");
+        plist_t messages = plist_dict_get_item(chat, "message");
+        for (uint32_t k = 0; messages != nullptr && k < plist_array_get_size(messages); ++k) {
+            plist_t m = plist_array_get_item(messages, k);
+            out[static_cast<std::int64_t>(id)].push_back(StringAt(m, "country") + "|" +
+                                                         StringAt(m, "text"));
+        }
+    }
+    return out;
+}
+
+TEST(SmsTest, MessagesComeInSqlitesOrderWhateverTheValuesTypes) {
+    // The chat ids and dates as a damaged or foreign database may hold them: integers and reals
+    // that are equal or differ beyond a double's precision, NULL, huge values; then a text and a
+    // blob among the dates, and two messages of the same keys (a message table whose ROWID is a
+    // plain column). In every case each chat lists
+    // its messages in SQLite's order of chat, date and row id, and its address is that of its
+    // first message.
+    struct Case {
+        const char* name;
+        const char* dateType;
+        const char* rowidType;
+        const char* extraRows;
+    } cases[] = {
+        {"numbers", "", "INTEGER PRIMARY KEY", ""},
+        {"integer affinity", "INTEGER", "INTEGER PRIMARY KEY", ""},
+        {"a text date", "", "INTEGER PRIMARY KEY",
+         "INSERT INTO message VALUES (20, 'text date', 1, 'us', 'SMS', 'soon', 0);"
+         "INSERT INTO chat_message_join VALUES (1, 20);"},
+        {"a blob date", "", "INTEGER PRIMARY KEY",
+         "INSERT INTO message VALUES (20, 'blob date', 1, 'us', 'SMS', x'00', 0);"
+         "INSERT INTO chat_message_join VALUES (2, 20);"},
+        {"same keys", "", "INTEGER",
+         "INSERT INTO message VALUES (7, 'tie one', 2, 'us', 'SMS', 5, 0);"
+         "INSERT INTO message VALUES (7, 'tie two', 1, 'us', 'SMS', 5, 0);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gen::SqlDb db;
+        db.Exec(std::string("CREATE TABLE chat (ROWID INTEGER PRIMARY KEY);"
+                            "INSERT INTO chat VALUES (1), (2), (3);"
+                            "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY, id TEXT, "
+                            "uncanonicalized_id TEXT, country TEXT, service TEXT);"
+                            "INSERT INTO handle VALUES (1, '+15551234567', NULL, 'us', 'SMS'),"
+                            " (2, 'bob@example.com', NULL, 'gb', 'iMessage');"
+                            "CREATE TABLE message (ROWID ") +
+                c.rowidType + ", text TEXT, handle_id INTEGER, country TEXT, service TEXT, date " +
+                c.dateType +
+                ", is_from_me INTEGER);"
+                "CREATE TABLE chat_handle_join (chat_id INTEGER, handle_id INTEGER);"
+                "CREATE TABLE chat_message_join (chat_id, message_id INTEGER);"
+                "INSERT INTO message VALUES (1, 'one', 1, 'us', 'SMS', 400000000, 0),"
+                " (2, 'two', 2, 'us', 'SMS', 400000000.0, 1),"
+                " (3, 'three', 1, 'us', 'SMS', 399999999.5, 0),"
+                " (4, 'four', 2, 'us', 'SMS', NULL, 0),"
+                " (5, 'five', 1, 'us', 'SMS', 9007199254740993, 0),"
+                " (6, 'six', 2, 'us', 'SMS', 9007199254740992.0, 0),"
+                " (8, 'eight', 1, 'us', 'SMS', -1e300, 0),"
+                " (9, 'nine', 2, 'us', 'SMS', 1e300, 0),"
+                " (10, 'ten', 1, 'us', 'SMS', -5, 0),"
+                " (11, 'eleven', 2, 'us', 'SMS', 400000000, 0);"
+                "INSERT INTO chat_message_join VALUES (2, 11), (1, 9), (2.0, 1), (1, 2),"
+                " (2, 3), (1, 4), (2.0, 5), (2, 6), (NULL, 8), (1, 8), (3, 10), (3, 7);" +
+                c.extraRows);
+        KindBackup b;
+        b.Builder().AddFile("HomeDomain", kSmsPath, db.Bytes());
+        b.Open();
+        const std::map<std::int64_t, std::vector<std::string>> expected =
+            SqliteOrder(b.StoredPath("HomeDomain", kSmsPath));
+        ASSERT_EQ(expected.size(), 3u);
+        plist_t chats = b.Get(KIND_MESSAGES);
+        std::map<std::int64_t, std::string> phones;
+        const auto got = ReaderOrder(chats, &phones);
+        plist_free(chats);
+        // The reader's form: the handle's country stands where the test's address does.
+        std::map<std::int64_t, std::vector<std::string>> shown;
+        for (const auto& chat : expected) {
+            for (const std::string& m : chat.second) {
+                const bool bob = m.rfind("bob@", 0) == 0;
+                shown[chat.first].push_back((bob ? "gb|" : "us|") + m.substr(m.find('|') + 1));
+            }
+            EXPECT_EQ(phones[chat.first],
+                      chat.second.front().substr(0, chat.second.front().find('|')))
+                << "chat " << chat.first;
+        }
+        EXPECT_EQ(got, shown);
+    }
 }
 
 TEST(SmsTest, NoDatabaseOrNoChatTableIsAnEmptyArray) {

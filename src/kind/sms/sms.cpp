@@ -1,11 +1,14 @@
 #include "kind/sms/sms.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "ib/kind_keys.h"
 #include "kind/contact/contact.h"
 #include "kind/kind_util.h"
 #include "kind/reader_query.h"
+#include "kind/sql_order.h"
 #include "kind/sqlite_db.h"
 #include "util/ib_util.h"
 
@@ -18,15 +21,34 @@ namespace {
 
 const char kFile[] = "src/kind/sms/sms";
 const char kDevicePath[] = "Library/SMS/sms.db";
+// A message of the rows ordered by chat alone, waiting for its place among its chat's messages:
+// the date and row id that place it, its chat, its dictionary, and where its other party's
+// address is kept (none when addressLength is 0).
+struct RunMessage {
+    SqlKeyValue date;
+    SqlKeyValue row;
+    Chat* chat = nullptr;
+    plist_t md = nullptr;
+    std::size_t address = 0;
+    std::size_t addressLength = 0;
+};
+
 // What the message rows are read into.
 struct MessageRows {
-    std::map<std::int32_t, Chat*>* chats;
+    std::map<std::int32_t, Chat*>* chats = nullptr;
     // The query the rows come from, and the column of each message key in it.
     const ReaderQuery* query = nullptr;
     const std::vector<int>* keyColumns = nullptr;
     // The chat of the previous row: rows come grouped by chat.
     Chat* last = nullptr;
     std::string scratch;
+    // Rows ordered by chat alone: the messages of the present chat value, that value, their
+    // addresses one after the other, and whether a row's keys were ones the reader does not
+    // order itself.
+    std::vector<RunMessage> run;
+    SqlKeyValue runChat;
+    std::string addresses;
+    bool unsortable = false;
 };
 
 // The addresses of each conversation's members, in the order the database lists them.
@@ -85,7 +107,7 @@ enum MemberColumn { kMemberChat, kMemberAddress };
 // The messages of each chat as chat_message_join gives them, the owner's own (without a
 // handle) included; the sender's country and service from the handle where the message has one.
 // Within a chat by date, then in the order the messages were stored. The chat, then the message's
-// keys, and the other party's address between them.
+// keys, and the other party's address between them; the message's row id last.
 constexpr QueryColumn kChatMessageColumns[] = {
     {"cmj.chat_id", "chat_id"},
     QueryColumn{" case when h.ROWID is null then m.country else h.country end", "country",
@@ -100,16 +122,30 @@ constexpr QueryColumn kChatMessageColumns[] = {
     {" m.text", "text", message_key::kText, shown::Text},
     {" m.date", "date", message_key::kDate, shown::AppleDateTyped},
     {" m.is_from_me", "is_from_me", message_key::kType, shown::Number32},
+    {" m.ROWID", "ROWID"},
 };
-constexpr ReaderQuery kChatMessageQuery{
-    "ChatMessageQuery",
-    kDevicePath,
-    "select ",
-    kChatMessageColumns,
-    " from chat_message_join cmj join message m on m.ROWID = cmj.message_id left join handle h on "
-    "h.ROWID = m.handle_id order by cmj.chat_id, m.date, m.ROWID",
-    "cmj chat_message_join m message h handle",
-    "cmj: message_id; m: ROWID handle_id; h: ROWID"};
+// The message rows ordered as the reader keeps them, and ordered by chat alone (the reader puts
+// each chat's messages in order itself where it can: Sms::Load).
+#define IB_CHAT_MESSAGES_BY_CHAT                                                                 \
+    " from chat_message_join cmj join message m on m.ROWID = cmj.message_id left join handle h " \
+    "on h.ROWID = m.handle_id order by cmj.chat_id"
+#define IB_HANDLE_MESSAGES_BY_CHAT                                                                \
+    " from message m ,handle h , chat_handle_join chj where m.handle_id = h.ROWID and h.ROWID = " \
+    "chj.handle_id order by chj.chat_id"
+constexpr ReaderQuery kChatMessageQuery{"ChatMessageQuery",
+                                        kDevicePath,
+                                        "select ",
+                                        kChatMessageColumns,
+                                        IB_CHAT_MESSAGES_BY_CHAT ", m.date, m.ROWID",
+                                        "cmj chat_message_join m message h handle",
+                                        "cmj: message_id; m: ROWID handle_id; h: ROWID"};
+constexpr ReaderQuery kChatMessageByChatQuery{"ChatMessageByChatQuery",
+                                              kDevicePath,
+                                              "select ",
+                                              kChatMessageColumns,
+                                              IB_CHAT_MESSAGES_BY_CHAT,
+                                              "cmj chat_message_join m message h handle",
+                                              "cmj: message_id; m: ROWID handle_id; h: ROWID"};
 
 // Without chat_message_join: a message belongs to every chat that includes its handle. The
 // columns of ChatMessageQuery, at the same places.
@@ -121,17 +157,25 @@ constexpr QueryColumn kHandleMessageColumns[] = {
     {" m.text", "text", message_key::kText, shown::Text},
     {"m.date", "date", message_key::kDate, shown::AppleDateTyped},
     {"m.is_from_me", "is_from_me", message_key::kType, shown::Number32},
+    {" m.ROWID", "ROWID"},
 };
-constexpr ReaderQuery kHandleMessageQuery{
-    "HandleMessageQuery",
-    kDevicePath,
-    "select ",
-    kHandleMessageColumns,
-    " from message m ,handle h , chat_handle_join chj where m.handle_id = h.ROWID and h.ROWID = "
-    "chj.handle_id order by chj.chat_id, m.date, m.ROWID",
-    "m message h handle chj chat_handle_join",
-    "m: handle_id ROWID; h: ROWID; chj: handle_id"};
-enum MessageColumn { kMessageChat, kAddress = 3 };
+constexpr ReaderQuery kHandleMessageQuery{"HandleMessageQuery",
+                                          kDevicePath,
+                                          "select ",
+                                          kHandleMessageColumns,
+                                          IB_HANDLE_MESSAGES_BY_CHAT ", m.date, m.ROWID",
+                                          "m message h handle chj chat_handle_join",
+                                          "m: handle_id ROWID; h: ROWID; chj: handle_id"};
+constexpr ReaderQuery kHandleMessageByChatQuery{"HandleMessageByChatQuery",
+                                                kDevicePath,
+                                                "select ",
+                                                kHandleMessageColumns,
+                                                IB_HANDLE_MESSAGES_BY_CHAT,
+                                                "m message h handle chj chat_handle_join",
+                                                "m: handle_id ROWID; h: ROWID; chj: handle_id"};
+#undef IB_CHAT_MESSAGES_BY_CHAT
+#undef IB_HANDLE_MESSAGES_BY_CHAT
+enum MessageColumn { kMessageChat, kAddress = 3, kMessageDate = 5, kMessageRow = 7 };
 
 // The older database (iOS 5): a conversation per msg_group, its members in group_member, SMS
 // rows dated from 1970 and iMessage rows (is_madrid) from 2001. The group, the country, whether
@@ -211,6 +255,27 @@ Chat* ChatOf(MessageRows* rows, std::int32_t id) {
     return chat;
 }
 
+// Declared here, defined with the other row functions below.
+int OnRunRow(void* context, const SqliteDb::Row& row);
+bool PlaceRun(MessageRows* rows);
+
+// The messages of rows->query (ordered by chat alone) put into their chats by date and row id.
+// That is SQLite's order where every key is a number or NULL (a collation orders texts only) and
+// no chat has two messages of the same keys. False where they do not (rows->unsortable, with no
+// message put: SQLite sorts then) or where the query fails.
+bool ReadByChat(SqliteDb& db, Schema& schema, MessageRows* rows) {
+    const std::string sql = rows->query->Sql(&schema);
+    bool read = db.ExecRows(sql.c_str(), &OnRunRow, rows);
+    if (read && !PlaceRun(rows)) {
+        rows->unsortable = true;
+        read = false;
+    }
+    for (RunMessage& m : rows->run) plist_free(m.md);
+    rows->run.clear();
+    rows->addresses.clear();
+    return read;
+}
+
 }  // namespace
 
 Chat::~Chat() {
@@ -240,7 +305,8 @@ void Sms::Load(const std::string& path, plist_t array) {
     Clear();
     static const std::string kUses =
         UsesOf({&kChatQuery, &kGroupQuery, &kAnyChatMessageQuery, &kChatMemberQuery,
-                &kGroupMemberQuery, &kChatMessageQuery, &kHandleMessageQuery, &kGroupMessageQuery});
+                &kGroupMemberQuery, &kChatMessageQuery, &kChatMessageByChatQuery,
+                &kHandleMessageQuery, &kHandleMessageByChatQuery, &kGroupMessageQuery});
     static const std::string kChatSql = kChatQuery.Sql(nullptr);
     static const std::string kGroupSql = kGroupQuery.Sql(nullptr);
     static const std::string kAnySql = kAnyChatMessageQuery.Sql(nullptr);
@@ -250,17 +316,27 @@ void Sms::Load(const std::string& path, plist_t array) {
     static const std::vector<int> kGroupKeys = KeyColumns(kGroupMessageQuery, message_key::kKeys);
     SqliteDb db(path, {kUses.c_str()});
     Members members;
-    MessageRows rows{&chats_, nullptr, nullptr, nullptr, {}};
+    MessageRows rows;
+    rows.chats = &chats_;
     Schema schema(db);
     if (schema.Of("chat").Exists() || !schema.Of("msg_group").Exists()) {
         if (!db.ExecRows(kChatSql.c_str(), &Sms::OnChatRow, &chats_)) return;
         db.ExecRows(kChatMemberQuery.Sql(&schema).c_str(), &OnMemberRow, &members);
         bool joined = false;
         db.ExecRows(kAnySql.c_str(), &OnAnyRow, &joined);
-        rows.query = joined ? &kChatMessageQuery : &kHandleMessageQuery;
         rows.keyColumns = joined ? &kChatKeys : &kHandleKeys;
-        const std::string sql = rows.query->Sql(&schema);
-        if (!db.ExecRows(sql.c_str(), &Sms::OnMessageRow, &rows)) return DropMessages();
+        // Each chat's messages by date and row id: put in order here from the rows ordered by
+        // chat (SQLite's sorter would carry every column of every row), or, where the keys do
+        // not allow that, sorted by SQLite.
+        rows.query = joined ? &kChatMessageByChatQuery : &kHandleMessageByChatQuery;
+        if (!ReadByChat(db, schema, &rows)) {
+            if (!rows.unsortable) return DropMessages();
+            DropMessages();
+            for (auto& entry : chats_) CheckedPtr(entry.second)->phone.clear();
+            rows.query = joined ? &kChatMessageQuery : &kHandleMessageQuery;
+            const std::string sql = rows.query->Sql(&schema);
+            if (!db.ExecRows(sql.c_str(), &Sms::OnMessageRow, &rows)) return DropMessages();
+        }
     } else {
         if (!db.ExecRows(kGroupSql.c_str(), &Sms::OnChatRow, &chats_)) return;
         db.ExecRows(kGroupMemberSql.c_str(), &OnMemberRow, &members);
@@ -314,8 +390,16 @@ void Sms::NameChats(const Members& members) {
 }
 
 std::vector<const ReaderQuery*> Sms::Queries() {
-    return {&kChatQuery,          &kAnyChatMessageQuery, &kChatMemberQuery,  &kChatMessageQuery,
-            &kHandleMessageQuery, &kGroupQuery,          &kGroupMemberQuery, &kGroupMessageQuery};
+    return {&kChatQuery,
+            &kAnyChatMessageQuery,
+            &kChatMemberQuery,
+            &kChatMessageQuery,
+            &kChatMessageByChatQuery,
+            &kHandleMessageQuery,
+            &kHandleMessageByChatQuery,
+            &kGroupQuery,
+            &kGroupMemberQuery,
+            &kGroupMessageQuery};
 }
 
 int Sms::OnChatRow(void* context, const SqliteDb::Row& row) {
@@ -330,11 +414,10 @@ int Sms::OnChatRow(void* context, const SqliteDb::Row& row) {
 
 namespace {
 
-// A message's dictionary, appended to its chat's list: each key the shown value of its column,
-// or what code gives a key its column does not show alone.
+// A message's dictionary: each key the shown value of its column, or what code gives a key its
+// column does not show alone.
 template <class Code>
-void AppendMessage(Chat* chat, MessageRows* rows, const SqliteDb::Row& row, Code&& code) {
-    if (chat->messages == nullptr) chat->messages = plist_new_array();
+plist_t MessageDict(MessageRows* rows, const SqliteDb::Row& row, Code&& code) {
     plist_t md = plist_new_dict();
     const std::vector<int>& columns = *rows->keyColumns;
     for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -347,7 +430,72 @@ void AppendMessage(Chat* chat, MessageRows* rows, const SqliteDb::Row& row, Code
             code(md, column.key, c);
         }
     }
-    plist_array_append_item(chat->messages, md);
+    return md;
+}
+
+template <class Code>
+void AppendMessage(Chat* chat, MessageRows* rows, const SqliteDb::Row& row, Code&& code) {
+    if (chat->messages == nullptr) chat->messages = plist_new_array();
+    plist_array_append_item(chat->messages, MessageDict(rows, row, code));
+}
+
+bool RunBefore(const RunMessage& a, const RunMessage& b) {
+    const int date = CompareKeyValues(a.date, b.date);
+    return date != 0 ? date < 0 : CompareKeyValues(a.row, b.row) < 0;
+}
+
+// Puts the waiting messages of one chat value into their chats by date and row id, each chat's
+// address from its first message that has one. False, with nothing put, where two of them have
+// the same date and row id: SQLite leaves the order of those open, and only its sort gives it.
+bool PlaceRun(MessageRows* rows) {
+    std::vector<RunMessage>& run = rows->run;
+    if (!std::is_sorted(run.begin(), run.end(), RunBefore))
+        std::sort(run.begin(), run.end(), RunBefore);
+    for (std::size_t i = 1; i < run.size(); ++i) {
+        if (!RunBefore(run[i - 1], run[i])) return false;
+    }
+    for (RunMessage& m : run) {
+        Chat* chat = m.chat;
+        if (chat->messages == nullptr) chat->messages = plist_new_array();
+        plist_array_append_item(chat->messages, m.md);
+        m.md = nullptr;
+        if (chat->phone.empty() && m.addressLength != 0)
+            chat->phone.assign(rows->addresses, m.address, m.addressLength);
+    }
+    run.clear();
+    rows->addresses.clear();
+    return true;
+}
+
+// A row ordered by chat alone: its message waits until its chat value's rows have come. A row
+// whose keys are not all numbers or NULL, or a chat with two messages of the same keys, stops
+// the rows (SQLite sorts them instead).
+int OnRunRow(void* context, const SqliteDb::Row& row) {
+    auto* rows = static_cast<MessageRows*>(context);
+    SqlKeyValue chatKey;
+    RunMessage m;
+    // The keys first: a column read as text is converted, and its class then unknown.
+    if (!ReadKeyValue(row, kMessageChat, &chatKey) || !ReadKeyValue(row, kMessageDate, &m.date) ||
+        !ReadKeyValue(row, kMessageRow, &m.row)) {
+        rows->unsortable = true;
+        return 1;
+    }
+    if (!rows->run.empty() && CompareKeyValues(chatKey, rows->runChat) != 0 && !PlaceRun(rows)) {
+        rows->unsortable = true;
+        return 1;
+    }
+    rows->runChat = chatKey;
+    m.chat = ChatOf(rows, KindUtil::Number32(row, kMessageChat));
+    if (m.chat == nullptr) return 0;
+    m.md = MessageDict(rows, row, [](plist_t, const char*, int) {});
+    const char* address = row.Text(kAddress);
+    if (address != nullptr && *address != 0) {
+        m.address = rows->addresses.size();
+        m.addressLength = std::strlen(address);
+        rows->addresses.append(address, m.addressLength);
+    }
+    rows->run.push_back(m);
+    return 0;
 }
 
 }  // namespace

@@ -34,9 +34,10 @@ class Chat : public WzBase {
     // The other party's name, empty when the address book has none; a group's members' names
     // (the address where a member has none) joined by ", ", empty when no member has a name.
     std::string another;
-    // The chat's messages in row order, each a dictionary of "country", "service", "text",
-    // "date" and "type", built as the rows are read (nothing of a message is kept besides);
-    // null while the chat has none. Owned by the chat until the result takes it over.
+    // The chat's messages in order, each a dictionary of "country", "service", "text", "date"
+    // and "type", built as the rows are read (nothing of a message is kept besides, but its
+    // keys until its chat's rows are in); null while the chat has none. Owned by the chat until
+    // the result takes it over.
     plist_t messages = nullptr;
 };
 
