@@ -176,6 +176,21 @@ constexpr ReaderQuery kHandleMessageByChatQuery{"HandleMessageByChatQuery",
 #undef IB_CHAT_MESSAGES_BY_CHAT
 #undef IB_HANDLE_MESSAGES_BY_CHAT
 enum MessageColumn { kMessageChat, kAddress = 3, kMessageDate = 5, kMessageRow = 7 };
+constexpr bool SameName(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+// A column added to the tables above goes where these stay in place.
+static_assert(SameName(kChatMessageColumns[kAddress].name, "uncanonicalized_id") &&
+                  SameName(kChatMessageColumns[kMessageDate].name, "date") &&
+                  SameName(kChatMessageColumns[kMessageRow].name, "ROWID") &&
+                  SameName(kHandleMessageColumns[kAddress].name, "uncanonicalized_id") &&
+                  SameName(kHandleMessageColumns[kMessageDate].name, "date") &&
+                  SameName(kHandleMessageColumns[kMessageRow].name, "ROWID"),
+              "the message columns that the reader reads by place");
 
 // The older database (iOS 5): a conversation per msg_group, its members in group_member, SMS
 // rows dated from 1970 and iMessage rows (is_madrid) from 2001. The group, the country, whether
