@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -203,6 +204,13 @@ bool SqliteDb::Row::Real(int i, double* value) const {
 int SqliteDb::Row::Type(int i) const {
     if (i < 0 || i >= columns_) return SQLITE_NULL;
     return sqlite3_column_type(stmt_, i);
+}
+
+void SqliteDb::TakeBack(const Cost& mark) {
+    if (!WithinAllowance()) return;
+    spent_.steps = std::min(spent_.steps, mark.steps);
+    spent_.bytes = std::min(spent_.bytes, mark.bytes);
+    spent_.rows = std::min(spent_.rows, mark.rows);
 }
 
 int SqliteDb::OnProgress(void* self) {

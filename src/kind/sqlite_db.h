@@ -102,6 +102,12 @@ class SqliteDb {
     // What the queries took so far, and what the file allows.
     const Cost& Spent() const { return spent_; }
     const Cost& Allowed() const { return allowed_; }
+    // Takes back what the queries took since mark (an earlier Spent()), for a reader that stops
+    // one way of reading rows to read the same rows again another way: the second reading has
+    // the allowance the first one had, so a file reads as it would read the second way alone.
+    // A reader does this at most once per reading, so a file costs at most twice its allowance.
+    // Nothing is taken back from a database that has used up its allowance.
+    void TakeBack(const Cost& mark);
 
     // The URI that opens path read-only and immutable.
     static std::string ImmutableUri(const std::string& path);

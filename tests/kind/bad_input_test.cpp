@@ -468,10 +468,24 @@ TEST(BadInputTest, WhatADatabaseCostsIsBoundedByItsSize) {
             // The row that crosses the allowance is the last one handed out.
             EXPECT_GT(handed.bytes, db.Allowed().bytes);
             EXPECT_LE(handed.bytes, db.Allowed().bytes + 160000);
-            // A database that has used up its allowance answers no further query.
+            // A database that has used up its allowance answers no further query, and gets
+            // nothing back for a second reading.
+            db.TakeBack(SqliteDb::Cost());
             handed = Handed();
             EXPECT_FALSE(db.ExecRows("select 1", &CountRow, &handed));
             EXPECT_EQ(handed.rows, 0u);
+        }
+        {
+            // Within the allowance, rows read again another way are counted once.
+            SqliteDb db(stored, {"call: name"});
+            Handed handed;
+            ASSERT_TRUE(db.ExecRows("select 1", &CountRow, &handed));
+            const SqliteDb::Cost mark = db.Spent();
+            ASSERT_TRUE(db.ExecRows("select 1 union all select 2", &CountRow, &handed));
+            EXPECT_EQ(db.Spent().rows, mark.rows + 2);
+            db.TakeBack(mark);
+            EXPECT_EQ(db.Spent().rows, mark.rows);
+            EXPECT_EQ(db.Spent().bytes, mark.bytes);
         }
         // The kind keeps the calls read before, and says that it was read in part and why.
         plist_t calls = b.Get(KIND_CALL_HISTORY);

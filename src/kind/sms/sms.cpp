@@ -344,8 +344,11 @@ void Sms::Load(const std::string& path, plist_t array) {
         // chat (SQLite's sorter would carry every column of every row), or, where the keys do
         // not allow that, sorted by SQLite.
         rows.query = joined ? &kChatMessageByChatQuery : &kHandleMessageByChatQuery;
+        const SqliteDb::Cost mark = db.Spent();
         if (!ReadByChat(db, schema, &rows)) {
             if (!rows.unsortable) return DropMessages();
+            // The same rows again, sorted by SQLite: read as if they were read that way alone.
+            db.TakeBack(mark);
             DropMessages();
             for (auto& entry : chats_) CheckedPtr(entry.second)->phone.clear();
             rows.query = joined ? &kChatMessageQuery : &kHandleMessageQuery;
