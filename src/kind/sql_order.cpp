@@ -2,6 +2,23 @@
 
 namespace ib {
 
+namespace {
+
+// An integer against a real, exactly (neither rounded to the other's type).
+int CompareIntegerReal(std::int64_t i, double r) {
+    // 2^63: every real at or beyond it is above every integer, every one below -2^63 below.
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (r < -kTwo63) return 1;
+    if (r >= kTwo63) return -1;
+    // Here r's integer part fits: compare with it, and on equal parts the fraction decides.
+    const auto whole = static_cast<std::int64_t>(r);
+    if (i != whole) return i < whole ? -1 : 1;
+    const auto asReal = static_cast<double>(i);
+    return asReal < r ? -1 : (asReal > r ? 1 : 0);
+}
+
+}  // namespace
+
 bool ReadKeyValue(const SqliteDb::Row& row, int i, SqlKeyValue* out) {
     switch (row.Type(i)) {
         case SQLITE_NULL:
@@ -17,18 +34,6 @@ bool ReadKeyValue(const SqliteDb::Row& row, int i, SqlKeyValue* out) {
         default:
             return false;
     }
-}
-
-int CompareIntegerReal(std::int64_t i, double r) {
-    // 2^63: every real at or beyond it is above every integer, every one below -2^63 below.
-    constexpr double kTwo63 = 9223372036854775808.0;
-    if (r < -kTwo63) return 1;
-    if (r >= kTwo63) return -1;
-    // Here r's integer part fits: compare with it, and on equal parts the fraction decides.
-    const auto whole = static_cast<std::int64_t>(r);
-    if (i != whole) return i < whole ? -1 : 1;
-    const auto asReal = static_cast<double>(i);
-    return asReal < r ? -1 : (asReal > r ? 1 : 0);
 }
 
 int CompareKeyValues(const SqlKeyValue& a, const SqlKeyValue& b) {

@@ -25,7 +25,4 @@ bool ReadKeyValue(const SqliteDb::Row& row, int i, SqlKeyValue* out);
 // Below 0, 0 or above 0 as a comes before, with or after b in ascending order.
 int CompareKeyValues(const SqlKeyValue& a, const SqlKeyValue& b);
 
-// An integer against a real, exactly (neither rounded to the other's type).
-int CompareIntegerReal(std::int64_t i, double r);
-
 }  // namespace ib

@@ -357,9 +357,8 @@ TEST(SmsTest, MessagesComeInSqlitesOrderWhateverTheValuesTypes) {
     // The chat ids and dates as a damaged or foreign database may hold them: integers and reals
     // that are equal or differ beyond a double's precision, NULL, huge values; then a text and a
     // blob among the dates, and two messages of the same keys (a message table whose ROWID is a
-    // plain column). In every case each chat lists
-    // its messages in SQLite's order of chat, date and row id, and its address is that of its
-    // first message.
+    // plain column). In every case each chat lists its messages in SQLite's order of chat, date
+    // and row id, and its address is that of its first message.
     struct Case {
         const char* name;
         const char* dateType;
